@@ -1,0 +1,5 @@
+#pragma once
+#include "scenes/particles.h"
+
+void burst_init();
+void burst_step();

@@ -1,0 +1,4 @@
+#pragma once
+
+void fountain_run();
+void fountain_step();

@@ -1,0 +1,3 @@
+#include "vbe/mode_info.h"
+
+ModeInfoBlock mode_info;

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+// Window A of the display, where banks of display memory appear.
+constexpr uint32_t WINDOW_ADDRESS = 0xA0000;
+constexpr int32_t WINDOW_BYTES = 65536;
+
+// Bank number to window position (in units of the mode's WinGranularity).
+extern uint8_t granularity_shift;
+
+void present_frame(int32_t byte_count);
+void set_display_bank(uint16_t bank);
+void wait_vertical_retrace();
+int key_pressed();
