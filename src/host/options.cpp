@@ -4,9 +4,19 @@
 #include <cstdio>
 
 #include "host/exit_status.h"
+#include "host/output_options.h"
 #include "platform/card_profile.h"
 
 namespace {
+// Help lines carry only the value's form: what an option needs or excludes is said when it
+// matters, in the error.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        return option->get_type_size() == 0 ? std::string() : " " + option->get_type_name();
+    }
+};
+
 // "start", or a retrace number from 0.
 std::string check_key_at(const std::string& value) {
     if (value == "start") {
@@ -23,20 +33,23 @@ std::string check_key_at(const std::string& value) {
 std::optional<int> parse_options(int argc, char** argv, Options& options) {
     CLI::App app{"trails: a self-running 320x200 graphics show on an emulated VBE 2.0 PC.\n"
                  "Any key ends the show; closing the window does too."};
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.get_formatter()->column_width(29);
     app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
-    app.add_flag("--headless", options.headless,
-                 "no window; the emulated PC runs on a virtual clock, as fast as it can");
+    auto* headless = app.add_flag("--headless", options.headless,
+                                  "no window: a virtual clock, as fast as the host can go");
     app.add_option("--frame-hashes", options.frame_hashes_path,
-                   "write '<index> <hash>' (64-bit FNV-1a) of every scan-out to FILE")
+                   "write '<scan-out> <FNV-1a hash>' for each scan-out")
         ->type_name("FILE");
     std::string key_at;
-    app.add_option("--key-at", key_at,
-                   "strike a key from the start, or as retrace N (from 0) begins")
+    app.add_option("--key-at", key_at, "strike a key at the start, or as retrace N begins")
         ->type_name("start|N")
         ->check(CLI::Validator(check_key_at, "", "key time"));
     app.add_option("--card", options.card, "the emulated video card")
         ->type_name("NAME")
         ->check(CLI::IsMember(card_profile_names()));
+    add_view_options(app, options.view, headless);
+    add_output_options(app, options.outputs);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -45,8 +58,19 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
+    } catch (const CLI::ExtrasError&) {
+        const auto extras = app.remaining();
+        const std::string& first = extras.empty() ? std::string() : extras.front();
+        std::fprintf(stderr, "trails: %s '%s' (see --help)\n",
+                     first.rfind('-', 0) == 0 ? "unknown option" : "unexpected argument",
+                     first.c_str());
+        return EXIT_USAGE;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "trails: %s (see --help)\n", e.what());
+        return EXIT_USAGE;
+    }
+    if (const std::string complaint = check_option_combination(options); !complaint.empty()) {
+        std::fprintf(stderr, "trails: %s (see --help)\n", complaint.c_str());
         return EXIT_USAGE;
     }
     if (key_at == "start") {

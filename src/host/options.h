@@ -2,6 +2,46 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+// A picture size in pixels, as WIDTHxHEIGHT on the command line.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Scan-outs FIRST to LAST (both included; counted from 0).
+struct ScanOutRange {
+    int64_t first = 0;
+    int64_t last = INT64_MAX;
+};
+
+struct Screenshot {
+    int64_t scan_out = 0;
+    std::string path;
+};
+
+// Where and how the show is seen.
+struct ViewOptions {
+    bool terminal = false;
+    std::optional<PixelSize> window_size;
+    bool fullscreen = false;
+    bool integer_scale = false;
+    bool square_pixels = false; // 320 x 200 shown unstretched instead of on a 4:3 screen
+    bool vsync = false;
+};
+
+// Files the run writes besides the frame-hash log.
+struct OutputOptions {
+    std::string record_path;
+    std::optional<PixelSize> record_size;
+    ScanOutRange record_range;
+    std::vector<Screenshot> screenshots;
+    std::string png_directory;
+    std::optional<PixelSize> picture_size;
+    std::string contact_sheet_path;
+    std::string timing_log_path;
+};
 
 // What the user asked for on the command line.
 struct Options {
@@ -10,6 +50,8 @@ struct Options {
     bool key_at_start = false;
     std::optional<int64_t> key_at_retrace;
     std::string card = "standard";
+    ViewOptions view;
+    OutputOptions outputs;
 };
 
 // Parses the command line into `options`. Returns an exit status when the program should stop

@@ -5,9 +5,8 @@
 
 #include "driver/show.h"
 #include "host/exit_status.h"
-#include "host/frame_hash_log.h"
 #include "host/options.h"
-#include "host/sdl_window.h"
+#include "host/session.h"
 #include "platform/pc.h"
 
 namespace {
@@ -38,27 +37,12 @@ int run_trails(int argc, char** argv) {
         return fail(EXIT_USAGE, "unknown card '" + options.card + "'");
     }
 
-    std::unique_ptr<Machine> machine =
-        make_pc(*card, options.headless ? ClockKind::virtual_time : ClockKind::real_time);
-
-    FrameHashLog hashes;
-    if (!options.frame_hashes_path.empty()) {
-        if (!hashes.open(options.frame_hashes_path)) {
-            return fail(EXIT_CANNOT_CREATE, hashes.error());
-        }
-        machine->card().add_scan_out_sink([&hashes](const ScanOut& p) { hashes.record(p); });
+    Session session(options);
+    if (const auto status = session.open()) {
+        return *status;
     }
-
-    std::unique_ptr<SdlWindow> window;
-    if (!options.headless) {
-        std::string error;
-        window = SdlWindow::open(960, 720, error);
-        if (!window) {
-            return fail(EXIT_NO_SERVICE, error);
-        }
-        machine->card().add_scan_out_sink([&window](const ScanOut& p) { window->show(p); });
-        machine->host_poll = [&window, &machine] { window->poll(machine->keyboard()); };
-    }
+    std::unique_ptr<Machine> machine = make_pc(*card, session.make_clock());
+    session.attach(*machine);
 
     if (options.key_at_start) {
         machine->keyboard().strike(SPACE_KEY);
@@ -72,11 +56,9 @@ int run_trails(int argc, char** argv) {
         MachineScope scope(*machine);
         status = run_show() & 0xFF;
     } catch (const MachineFault& fault) {
-        return fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+        return session.fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+    } catch (const HostAbort& abort) {
+        return session.abort(abort);
     }
-
-    if (!options.frame_hashes_path.empty() && !hashes.finish()) {
-        return fail(EXIT_WRITE_FAILED, hashes.error());
-    }
-    return status;
+    return session.finish(status);
 }

@@ -10,3 +10,5 @@ enum class ClockKind { virtual_time, real_time };
 // A whole PC as the program expects it: the card with its native video BIOS, the VGA ports and
 // DOS. The DPMI host and other BIOSes plug into the returned machine.
 std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock);
+// The same with a clock of the caller's own, e.g. one that follows a display's refresh.
+std::unique_ptr<Machine> make_pc(const CardProfile& card, std::unique_ptr<Clock> clock);

@@ -72,6 +72,9 @@ void VideoCard::set_mode(const ModeDescription* mode, bool linear, bool clear_me
     if (clear_memory) {
         std::fill(vram_.begin(), vram_.end(), 0);
     }
+    if (on_mode_set) {
+        on_mode_set(mode_);
+    }
 }
 
 uint8_t VideoCard::read_input_status(Clock& clock) {

@@ -73,6 +73,9 @@ class VideoCard {
     void add_scan_out_sink(ScanOutSink sink) { sinks_.push_back(std::move(sink)); }
     // Called with each retrace's number as it begins, before its scan-out.
     std::function<void(int64_t)> on_retrace;
+    // Called after every mode set with the new graphics mode, or null for text mode, so that a
+    // front end can hand the screen back before the program writes text to it.
+    std::function<void(const ModeDescription*)> on_mode_set;
 
   private:
     void scan_out();
