@@ -147,10 +147,12 @@ bool FfmpegProcess::finish(std::string& error) {
         pause_briefly();
     }
     pid_ = -1;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    // At this log level ffmpeg says nothing unless something failed, and some failures (a
+    // file that cannot be closed) still end with status 0.
+    const std::string message = first_message();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && message.empty()) {
         return true;
     }
-    const std::string message = last_message();
     error = "ffmpeg failed" + (message.empty() ? std::string() : ": " + message);
     return false;
 }
@@ -169,13 +171,12 @@ void FfmpegProcess::kill() {
     }
 }
 
-std::string FfmpegProcess::last_message() const {
+std::string FfmpegProcess::first_message() const {
     if (messages_ == nullptr) {
         return {};
     }
     std::fflush(messages_);
     std::rewind(messages_);
-    std::string last;
     char line[1024];
     while (std::fgets(line, sizeof line, messages_) != nullptr) {
         std::string text(line);
@@ -183,8 +184,8 @@ std::string FfmpegProcess::last_message() const {
             text.pop_back();
         }
         if (!text.empty()) {
-            last = text;
+            return text;
         }
     }
-    return last;
+    return {};
 }

@@ -20,13 +20,13 @@ class FfmpegProcess {
     // Writes all of `data` to its input, waiting as long as ffmpeg needs; throws HostAbort on
     // a second interrupt. False when ffmpeg stopped reading.
     bool write(const void* data, size_t bytes);
-    // Closes its input and waits for it to end; false with `error` holding its last message
-    // when it failed.
+    // Closes its input and waits for it to end; false with `error` holding its first message
+    // (the cause; what follows are consequences) when it failed.
     bool finish(std::string& error);
     void kill();
 
   private:
-    std::string last_message() const;
+    std::string first_message() const;
 
     pid_t pid_ = -1;
     int input_ = -1;

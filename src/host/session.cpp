@@ -44,10 +44,14 @@ Session::~Session() {
 
 std::optional<int> Session::open() {
     install_signal_handlers();
-    if (const auto status = open_outputs()) {
-        return status;
+    try {
+        if (const auto status = open_outputs()) {
+            return status;
+        }
+        return open_view();
+    } catch (const HostAbort& early) {
+        return abort(early);
     }
-    return open_view();
 }
 
 std::optional<int> Session::open_outputs() {
