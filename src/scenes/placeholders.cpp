@@ -8,21 +8,12 @@
 #include "scenes/fountain.h"
 #include "scenes/fractal.h"
 
-int32_t PlasmaField[320 * 200];
-uint32_t ColourTable[COLOUR_TABLE_SIZE];
-uint32_t random_state = 1;
 Particle ParticlePool[PARTICLE_POOL_SIZE];
 int32_t particle_limit = 10000;
 float flow_angle = 0.0f;
 int32_t flow_emit_index = 0;
 float angle_scale = 0.314159274f;
 
-void build_plasma_field() {}
-void build_colour_table() {}
-int random_int() {
-    random_state = random_state * 1103515245u + 12345u;
-    return static_cast<int>((random_state >> 16) & 0x7FFF);
-}
 void render_fractal(int32_t, int32_t, float, float, float, float, float, float) {}
 void burst_init() {}
 void burst_step() {}
