@@ -8,15 +8,10 @@
 #include "scenes/fountain.h"
 #include "scenes/fractal.h"
 
-Particle ParticlePool[PARTICLE_POOL_SIZE];
-int32_t particle_limit = 10000;
 float flow_angle = 0.0f;
 int32_t flow_emit_index = 0;
 float angle_scale = 0.314159274f;
 
-void render_fractal(int32_t, int32_t, float, float, float, float, float, float) {}
-void burst_init() {}
-void burst_step() {}
 void fountain_step() {}
 void fountain_run() {
     particle_limit = 1024;
