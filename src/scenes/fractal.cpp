@@ -37,7 +37,8 @@ int32_t escape_count(float x0, float y0, int32_t iteration_limit, double escape_
     float zy = y0;
     float sx = static_cast<float>(static_cast<double>(zx) * zx);
     float sy = static_cast<float>(static_cast<double>(zy) * zy);
-    int32_t n = iteration_limit;
+    // At least one step is made; a limit below 1 would count down past 0 without end.
+    int32_t n = iteration_limit < 1 ? 1 : iteration_limit;
     for (;;) {
         const auto real = static_cast<float>(static_cast<double>(sx) - sy - c_real);
         zy = static_cast<float>(2.0 * zx * zy - c_imag);
@@ -48,8 +49,7 @@ int32_t escape_count(float x0, float y0, int32_t iteration_limit, double escape_
         if (static_cast<double>(sx) + sy > escape_bound) {
             return n;
         }
-        // A limit of 0 or less would otherwise count down without end for a point that stays.
-        if (n <= 0) {
+        if (n == 0) {
             return n;
         }
     }
@@ -84,7 +84,8 @@ void render_fractal(int32_t iteration_limit, int32_t escape_bound, float x_left,
             const int32_t n = escape_count(x0, y0, iteration_limit, bound, c_real, c_imag);
             const int32_t red = i * 256 / mode_info.XResolution;
             const int32_t green = j * 256 / mode_info.YResolution;
-            const int32_t blue = n * 8;
+            // Wraps like the 32-bit register it was, for any iteration limit.
+            const auto blue = static_cast<int32_t>(static_cast<uint32_t>(n) * 8u);
             FrameBuffer[position] =
                 pack_level(red, mode_info.RedMaskSize, mode_info.RedFieldPosition) +
                 pack_level(green, mode_info.GreenMaskSize, mode_info.GreenFieldPosition) +

@@ -33,6 +33,15 @@ TEST_F(Fractal, DrawsTheOpeningPicture) {
     EXPECT_EQ(never_escaped, 4422);
 }
 
+TEST_F(Fractal, LimitBelowOneMakesOneStep) {
+    for (int32_t limit : {1, 0, -5, INT32_MIN}) {
+        fill_frame(UNTOUCHED);
+        render_fractal(limit, 500, -2.0f, 2.0f, -1.0f, 1.0f, 0.777f, 0.166f);
+        EXPECT_EQ(pixel_at(0, 0), 0u) << limit;
+        EXPECT_EQ(pixel_at(160, 100), 0x00808000u) << limit;
+    }
+}
+
 struct Layout {
     const char* name;
     uint8_t red_size, red_position, green_size, green_position, blue_size, blue_position;
