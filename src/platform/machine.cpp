@@ -1,0 +1,130 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+
+namespace {
+Machine* current = nullptr;
+} // namespace
+
+Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
+    : card_(std::move(card)), clock_(std::move(clock)), conventional_(CONVENTIONAL_BYTES) {
+    card_.on_retrace = [this](int64_t retrace) {
+        for (const auto& [when, code] : scheduled_keys_) {
+            if (when == retrace) {
+                keyboard_.strike(code);
+            }
+        }
+    };
+}
+
+uint8_t* Machine::physical_view(uint32_t address, uint32_t length) {
+    const uint64_t end = uint64_t{address} + length;
+    if (address >= WINDOW_A && end <= WINDOW_END) {
+        return card_.window_view(address - WINDOW_A, length);
+    }
+    if (end <= CONVENTIONAL_BYTES && (end <= WINDOW_A || address >= WINDOW_END)) {
+        return conventional_.data() + address;
+    }
+    const uint32_t lfb = card_.profile().linear_buffer_address;
+    if (lfb != 0 && address >= lfb && end <= uint64_t{lfb} + card_.vram_size()) {
+        return card_.vram() + (address - lfb);
+    }
+    return nullptr;
+}
+
+uint8_t* Machine::linear_view(uint32_t address, uint32_t length) {
+    const uint64_t end = uint64_t{address} + length;
+    if (end <= CONVENTIONAL_BYTES) {
+        if (uint8_t* view = physical_view(address, length)) {
+            return view;
+        }
+    }
+    for (const Mapping& m : mappings_) {
+        if (address >= m.linear && end <= uint64_t{m.linear} + m.size) {
+            if (uint8_t* view = physical_view(m.physical + (address - m.linear), length)) {
+                return view;
+            }
+        }
+    }
+    fault("access to unmapped linear memory at " + std::to_string(address) + " (" +
+          std::to_string(length) + " bytes)");
+}
+
+uint32_t Machine::map_physical(uint32_t physical, uint32_t size) {
+    if (size == 0 || physical < CONVENTIONAL_BYTES || physical_view(physical, size) == nullptr) {
+        return 0;
+    }
+    // Identity mapping, as a DPMI host without paging tricks gives it.
+    mappings_.push_back({physical, physical, size});
+    return physical;
+}
+
+bool Machine::unmap_linear(uint32_t linear) {
+    const auto it = std::find_if(mappings_.begin(), mappings_.end(),
+                                 [linear](const Mapping& m) { return m.linear == linear; });
+    if (it == mappings_.end()) {
+        return false;
+    }
+    mappings_.erase(it);
+    return true;
+}
+
+void Machine::set_interrupt(uint8_t number, InterruptService service) {
+    interrupts_[number] = std::move(service);
+}
+
+void Machine::interrupt(uint8_t number, CpuRegisters& registers) {
+    if (interrupts_[number]) {
+        interrupts_[number](registers);
+    }
+}
+
+void Machine::set_port_reader(uint16_t port, PortReader reader) {
+    port_readers_[port] = std::move(reader);
+}
+
+void Machine::set_port_writer(uint16_t port, PortWriter writer) {
+    port_writers_[port] = std::move(writer);
+}
+
+PortReader Machine::port_reader(uint16_t port) const {
+    const auto it = port_readers_.find(port);
+    return it == port_readers_.end() ? PortReader{} : it->second;
+}
+
+uint8_t Machine::port_in(uint16_t port) {
+    if (host_poll) {
+        host_poll();
+    }
+    const auto it = port_readers_.find(port);
+    return it == port_readers_.end() ? 0xFF : it->second();
+}
+
+void Machine::port_out(uint16_t port, uint8_t value) {
+    const auto it = port_writers_.find(port);
+    if (it != port_writers_.end()) {
+        it->second(value);
+    }
+}
+
+void Machine::strike_key_at_retrace(int64_t retrace, uint16_t code) {
+    scheduled_keys_.emplace_back(retrace, code);
+}
+
+void Machine::fault(const std::string& what) {
+    throw MachineFault(what);
+}
+
+Machine& current_machine() {
+    if (current == nullptr) {
+        throw MachineFault("no machine is running");
+    }
+    return *current;
+}
+
+MachineScope::MachineScope(Machine& machine) : previous_(current) {
+    current = &machine;
+}
+MachineScope::~MachineScope() {
+    current = previous_;
+}

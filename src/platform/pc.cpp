@@ -1,0 +1,19 @@
+#include "platform/pc.h"
+
+#include "platform/dos_services.h"
+#include "platform/native_video_bios.h"
+#include "platform/vga_ports.h"
+
+std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock) {
+    std::unique_ptr<Clock> time;
+    if (clock == ClockKind::real_time) {
+        time = std::make_unique<RealClock>();
+    } else {
+        time = std::make_unique<VirtualClock>();
+    }
+    auto machine = std::make_unique<Machine>(card, std::move(time));
+    install_native_video_bios(*machine);
+    install_vga_ports(*machine);
+    install_dos_services(*machine);
+    return machine;
+}

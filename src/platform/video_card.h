@@ -1,0 +1,90 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/card_profile.h"
+
+class Clock;
+
+// One picture as the card sends it to the monitor: 0x00RRGGBB words, rows top to bottom.
+struct ScanOut {
+    int64_t index = 0; // counts scan-outs from 0
+    int width = 0;
+    int height = 0;
+    const uint32_t* pixels = nullptr;
+};
+using ScanOutSink = std::function<void(const ScanOut&)>;
+
+// VGA timing of the 320 x 200 modes: 449 lines of 800 dots; the vertical retrace is two lines.
+constexpr int64_t DOTS_PER_LINE = 800;
+constexpr int64_t LINES_PER_FRAME = 449;
+constexpr int64_t DOTS_PER_FRAME = DOTS_PER_LINE * LINES_PER_FRAME;
+constexpr int64_t RETRACE_START_DOT = 412 * DOTS_PER_LINE;
+constexpr int64_t RETRACE_END_DOT = RETRACE_START_DOT + 2 * DOTS_PER_LINE;
+
+constexpr int64_t retrace_start(int64_t retrace) {
+    return retrace * DOTS_PER_FRAME + RETRACE_START_DOT;
+}
+constexpr bool in_vertical_retrace(int64_t dots) {
+    const int64_t phase = dots % DOTS_PER_FRAME;
+    return phase >= RETRACE_START_DOT && phase < RETRACE_END_DOT;
+}
+// The first dot after `dots` at which the retrace state changes.
+int64_t next_retrace_change(int64_t dots);
+
+// The display adapter: display memory, the current mode, window A, scan line, display start,
+// DAC, and the beam's timing. Its BIOS (native or ROM) drives it; the show reaches it through
+// the window at A0000h, the linear frame buffer and port 3DAh.
+class VideoCard {
+  public:
+    explicit VideoCard(CardProfile profile);
+
+    const CardProfile& profile() const { return profile_; }
+
+    uint8_t* vram() { return vram_.data(); }
+    uint32_t vram_size() const { return profile_.video_memory_bytes; }
+    // Host view of window A at its current position; `offset + length` stays within 64 KB.
+    uint8_t* window_view(uint32_t offset, uint32_t length);
+
+    // Graphics mode `mode` (with `linear` set when the LFB is in use), or text mode when null.
+    void set_mode(const ModeDescription* mode, bool linear, bool clear_memory);
+    const ModeDescription* graphics_mode() const { return mode_; }
+    bool linear_enabled() const { return linear_; }
+    int bytes_per_pixel() const;
+
+    uint16_t window_position = 0; // in units of the window granularity
+    uint32_t scan_line_bytes = 0;
+    uint32_t display_start_x = 0;
+    uint32_t display_start_y = 0;
+    int dac_width_bits = 6;
+    std::array<uint8_t, 256 * 3> dac{};
+
+    // Port 3DAh. A read that would return what the previous one did waits for the next change of
+    // the retrace state, so polling costs no host time (virtual clock) or no core (real clock).
+    uint8_t read_input_status(Clock& clock);
+
+    // Everything that happens as the beam passes `dots`: retraces begin, pictures go out.
+    void advance_to(int64_t dots);
+    int64_t retraces_begun() const { return retraces_begun_; }
+    int64_t scan_outs() const { return scan_out_count_; }
+
+    void add_scan_out_sink(ScanOutSink sink) { sinks_.push_back(std::move(sink)); }
+    // Called with each retrace's number as it begins, before its scan-out.
+    std::function<void(int64_t)> on_retrace;
+
+  private:
+    void scan_out();
+
+    CardProfile profile_;
+    std::vector<uint8_t> vram_;
+    std::vector<uint8_t> open_bus_;
+    const ModeDescription* mode_ = nullptr;
+    bool linear_ = false;
+    int last_status_ = -1;
+    int64_t retraces_begun_ = 0;
+    int64_t scan_out_count_ = 0;
+    std::vector<ScanOutSink> sinks_;
+    std::vector<uint32_t> picture_;
+};
