@@ -6,6 +6,7 @@
 #include "driver/random.h"
 #include "scenes/burst.h"
 #include "show/show_state.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr int BURST_PARTICLES = 7169;
 
 class Burst : public ::testing::Test {
   protected:
+    TestPc pc; // for the picture's key checks
     void SetUp() override {
         use_standard_mode();
         clear_frame();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "scenes/fountain.h"
 #include "scenes/particles.h"
 #include "show/show_state.h"
+#include "support/interrupt_log.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ class Fountain : public ::testing::Test {
         FountainParticle.vertical_speed[0] = vertical_speed;
     }
 
+  public:
     // The random state after `draws` more numbers.
     static uint32_t state_after(uint32_t state, int draws) {
         for (int i = 0; i < draws; ++i) {
@@ -223,12 +227,64 @@ TEST_F(Fountain, StepMovesAndDrawsTheFirst1024) {
         FountainParticle.vertical_speed[p] = 0.0f;
     }
     random_state = 1;
+    particle_limit = 10000;
+    angle_scale = 0.0f;
     fountain_step();
     EXPECT_EQ(particle_limit, 1024);
+    EXPECT_EQ(std::bit_cast<uint32_t>(angle_scale), 0x3C490FDBu);
     EXPECT_EQ(random_state, state_after(1, 1024));
     EXPECT_GT(FountainParticle.radius[1023], 0.0f);
     EXPECT_EQ(FountainParticle.radius[1024], 0.0f);
     particle_limit = 10000;
+    angle_scale = std::bit_cast<float>(0x3EA0D97Cu);
 }
+
+uint32_t bits(float value) {
+    return std::bit_cast<uint32_t>(value);
+}
+
+struct RunCase {
+    const char* name;
+    bool key_waiting;
+    int frames;
+};
+
+class FountainRun : public ::testing::TestWithParam<RunCase> {};
+
+// However the loop ends, the flow scene gets back its particle count and angle scale.
+TEST_P(FountainRun, RestoresTheSharedStateForTheFlowScene) {
+    const RunCase& c = GetParam();
+    TestPc pc;
+    CpuRegisters mode;
+    mode.set_ax(0x4F02);
+    mode.set_bx(0x10F);
+    pc.machine->interrupt(0x10, mode);
+    if (c.key_waiting) {
+        pc.machine->keyboard().strike(0x3920);
+    }
+    InterruptLog video(*pc.machine, 0x10);
+    build_colour_table();
+    particle_limit = 10000;
+    angle_scale = 0.5f;
+    random_state = 99;
+    fountain_run();
+    const auto bank_selections =
+        std::count_if(video.calls.begin(), video.calls.end(),
+                      [](const CpuRegisters& r) { return r.ax() == 0x4F05; });
+    EXPECT_EQ(bank_selections, 5 * c.frames) << c.name;
+    EXPECT_EQ(particle_limit, 10000) << c.name;
+    EXPECT_EQ(bits(angle_scale), 0x3EA0D97Cu) << c.name;
+    EXPECT_EQ(pc.machine->card().retraces_begun(), c.key_waiting ? 1 : 550) << c.name;
+    if (c.key_waiting) {
+        // The tables were built and all 1025 particles launched: 4100 draws, no more.
+        EXPECT_EQ(random_state, Fountain::state_after(99, 4100));
+        EXPECT_EQ(RadialPushTable[25], 14.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FountainRun,
+                         ::testing::Values(RunCase{"KeyWaiting", true, 0},
+                                           RunCase{"NoKey", false, 550}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

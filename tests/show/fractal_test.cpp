@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "show/show_state.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ class Fractal : public ::testing::Test {
         fill_frame(UNTOUCHED);
     }
     void TearDown() override { use_standard_mode(); }
+
+    TestPc pc; // the drawing asks the keyboard before every row
 };
 
 TEST_F(Fractal, DrawsTheOpeningPicture) {
@@ -39,6 +42,35 @@ TEST_F(Fractal, LimitBelowOneMakesOneStep) {
         render_fractal(limit, 500, -2.0f, 2.0f, -1.0f, 1.0f, 0.777f, 0.166f);
         EXPECT_EQ(pixel_at(0, 0), 0u) << limit;
         EXPECT_EQ(pixel_at(160, 100), 0x00808000u) << limit;
+    }
+}
+
+TEST_F(Fractal, WaitingKeyLeavesTheFrameBufferUntouched) {
+    pc.machine->keyboard().strike(0x3920);
+    render_show_fractal();
+    for (int i = 0; i < FRAME_PIXELS; ++i) {
+        ASSERT_EQ(FrameBuffer[i], UNTOUCHED) << i;
+    }
+}
+
+TEST_F(Fractal, KeyStopsTheDrawingAtTheNextRow) {
+    // The key arrives while row 49 is drawn, so the check before row 50 sees it.
+    int checks = 0;
+    Machine& machine = *pc.machine;
+    machine.set_interrupt(
+        0x21, [&checks, &machine, next = machine.interrupt_service(0x21)](CpuRegisters& r) {
+            next(r);
+            if (++checks == 50) {
+                machine.keyboard().strike(0x3920);
+            }
+        });
+    render_show_fractal();
+    EXPECT_EQ(checks, 51);
+    for (int i = 0; i < 50 * 320; ++i) {
+        ASSERT_NE(FrameBuffer[i], UNTOUCHED) << i;
+    }
+    for (int i = 50 * 320; i < FRAME_PIXELS; ++i) {
+        ASSERT_EQ(FrameBuffer[i], UNTOUCHED) << i;
     }
 }
 
