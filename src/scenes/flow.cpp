@@ -18,10 +18,6 @@ constexpr double SLOPE_SCALE = 0.001953125; // 1/512
 // A particle is removed once it stands fewer than three pixels from an edge.
 constexpr int MARGIN = 3;
 
-bool on_screen(float x, float y) {
-    return x > -1.0f && x < SCREEN_WIDTH && y > -1.0f && y < SCREEN_HEIGHT;
-}
-
 void emit(float ex, float ey) {
     for (int k = flow_emit_index; k < flow_emit_index + BATCH; ++k) {
         const auto direction = static_cast<float>(random_int() * 2 * 3.14159265358979 / 32000.0);
@@ -40,39 +36,42 @@ void emit(float ex, float ey) {
     }
 }
 
+// Field heights are subtracted in double: exact for any pair of 32-bit heights, where an
+// integer difference of a much steeper field could overflow.
+double slope(int p, int neighbour) {
+    return static_cast<double>(PlasmaField[p]) - PlasmaField[neighbour];
+}
+
 void move(int k) {
     Particle& particle = ParticlePool[k];
-    // The slope needs the pixel's left and upper neighbours inside the field; a particle standing
-    // where they are not (it can only have been placed there from outside) is removed.
-    if (!on_screen(particle.x, particle.y)) {
+    // The slope needs the left and upper neighbours of the pixel inside the field: rows 1 to 199
+    // have them. A particle standing anywhere else can only have been placed there from outside;
+    // it is removed.
+    if (!(particle.x < SCREEN_WIDTH && particle.y >= 1.0f && particle.y < SCREEN_HEIGHT)) {
         particle.x = 0.0f;
         return;
     }
     const int p = static_cast<int>(particle.y) * SCREEN_WIDTH + static_cast<int>(particle.x);
-    if (p < SCREEN_WIDTH) {
-        particle.x = 0.0f;
-        return;
-    }
-    particle.vx = static_cast<float>(static_cast<double>(particle.vx) +
-                                     (PlasmaField[p] - PlasmaField[p - 1]) * SLOPE_SCALE);
-    particle.vy =
-        static_cast<float>(static_cast<double>(particle.vy) +
-                           (PlasmaField[p] - PlasmaField[p - SCREEN_WIDTH]) * SLOPE_SCALE);
+    particle.vx =
+        static_cast<float>(static_cast<double>(particle.vx) + slope(p, p - 1) * SLOPE_SCALE);
+    particle.vy = static_cast<float>(static_cast<double>(particle.vy) +
+                                     slope(p, p - SCREEN_WIDTH) * SLOPE_SCALE);
     particle.x = static_cast<float>(static_cast<double>(particle.x) + particle.vx);
     particle.y = static_cast<float>(static_cast<double>(particle.y) + particle.vy);
-    // The real field never moves a particle a whole pixel in a frame, so it cannot leave the
-    // screen from inside the area; a steeper one could, and is not drawn there.
-    if (!on_screen(particle.x, particle.y)) {
-        particle.x = 0.0f;
+    const float x = particle.x;
+    const float y = particle.y;
+    // Inside the area, columns and rows 3 to 316 and 3 to 196, the particle lives on.
+    if (x >= MARGIN && x < SCREEN_WIDTH - MARGIN && y >= MARGIN && y < SCREEN_HEIGHT - MARGIN) {
+        FrameBuffer[static_cast<int>(y) * SCREEN_WIDTH + static_cast<int>(x)] = ColourTable[k];
         return;
     }
-    const auto column = static_cast<int>(particle.x);
-    const auto row = static_cast<int>(particle.y);
-    FrameBuffer[row * SCREEN_WIDTH + column] = ColourTable[k];
-    if (column < MARGIN || column > SCREEN_WIDTH - 1 - MARGIN || row < MARGIN ||
-        row > SCREEN_HEIGHT - 1 - MARGIN) {
-        particle.x = 0.0f;
+    // It has left the area: drawn once where it stands, then dead. The real field never moves a
+    // particle a whole pixel in a frame, so it is always still on the screen; after a jump over
+    // a steeper field it may not be, and is not drawn.
+    if (x > -1.0f && x < SCREEN_WIDTH && y > -1.0f && y < SCREEN_HEIGHT) {
+        FrameBuffer[static_cast<int>(y) * SCREEN_WIDTH + static_cast<int>(x)] = ColourTable[k];
     }
+    particle.x = 0.0f;
 }
 } // namespace
 
