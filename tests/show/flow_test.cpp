@@ -192,9 +192,10 @@ TEST_F(Flow, StrayPositionsAreRemovedWithoutDrawing) {
 }
 
 TEST_F(Flow, SteepFieldThrowsParticlesOffWithoutStrayWrites) {
-    // Alternating cliffs of a million: every slope moves a particle thousands of pixels.
+    // Alternating cliffs as high as the heights go: the differences do not fit 32 bits, and every
+    // slope throws a particle millions of pixels.
     for (int i = 0; i < 320 * 200; ++i) {
-        PlasmaField[i] = (i % 2 == 0) ? 1000000 : -1000000;
+        PlasmaField[i] = (i % 2 == 0) ? INT32_MAX : INT32_MIN;
     }
     for (int frame = 0; frame < 3; ++frame) {
         flow_step();
