@@ -42,14 +42,18 @@ double slope(int p, int neighbour) {
     return static_cast<double>(PlasmaField[p]) - PlasmaField[neighbour];
 }
 
-void move(int k) {
+// Records moved in this frame, in index order: they are drawn in a second pass.
+int32_t moved_records[PARTICLE_POOL_SIZE];
+
+// Returns false when the particle had to be removed before it could move.
+bool move(int k) {
     Particle& particle = ParticlePool[k];
     // The slope needs the left and upper neighbours of the pixel inside the field: rows 1 to 199
     // have them. A particle standing anywhere else can only have been placed there from outside;
     // it is removed.
     if (!(particle.x < SCREEN_WIDTH && particle.y >= 1.0f && particle.y < SCREEN_HEIGHT)) {
         particle.x = 0.0f;
-        return;
+        return false;
     }
     const int p = static_cast<int>(particle.y) * SCREEN_WIDTH + static_cast<int>(particle.x);
     particle.vx =
@@ -58,6 +62,11 @@ void move(int k) {
                                      slope(p, p - SCREEN_WIDTH) * SLOPE_SCALE);
     particle.x = static_cast<float>(static_cast<double>(particle.x) + particle.vx);
     particle.y = static_cast<float>(static_cast<double>(particle.y) + particle.vy);
+    return true;
+}
+
+void draw(int k) {
+    Particle& particle = ParticlePool[k];
     const float x = particle.x;
     const float y = particle.y;
     // Inside the area, columns and rows 3 to 316 and 3 to 196, the particle lives on.
@@ -87,9 +96,17 @@ void flow_step() {
     if (end > PARTICLE_POOL_SIZE) {
         end = PARTICLE_POOL_SIZE;
     }
+    // Every move, then every drawing, each in index order: a move reads and writes only its own
+    // record and no move reads FrameBuffer, so this is the same as moving and drawing each record
+    // in turn, and the two shorter loops keep more particles in flight.
+    int moved = 0;
     for (int k = 0; k < end; ++k) {
-        if (ParticlePool[k].x > 0.0f) {
-            move(k);
+        if (ParticlePool[k].x > 0.0f && move(k)) {
+            moved_records[moved] = k;
+            ++moved;
         }
+    }
+    for (int i = 0; i < moved; ++i) {
+        draw(moved_records[i]);
     }
 }

@@ -154,8 +154,13 @@ void fountain_plot(int particle) {
 void fountain_step() {
     particle_limit = FOUNTAIN_PARTICLES;
     angle_scale = PI_OVER_256;
+    // All moves, then all plots: a plot reads only its own particle and writes only FrameBuffer,
+    // which no move reads, so this is the same as moving and plotting each particle in turn, and
+    // the two shorter loops keep more particles in flight.
     for (int particle = 0; particle < particle_limit; ++particle) {
         fountain_move(particle);
+    }
+    for (int particle = 0; particle < particle_limit; ++particle) {
         fountain_plot(particle);
     }
 }
