@@ -56,19 +56,20 @@ TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
     }
 }
 
-TEST(Recording, Mp4PlaysEveryScanOutAt70FramesASecondIn4To3) {
+// An excerpt, so that the encoding stays short; the Y4M test covers the whole show.
+TEST(Recording, Mp4PlaysOneFramePerScanOutAt70FramesASecondIn4To3) {
     if (!have_program("ffprobe")) {
         GTEST_SKIP() << "ffprobe is not installed";
     }
     ScratchDirectory scratch;
-    const Finished run = run_trails(scratch, {"--headless", "--record", "show.mp4"});
+    const Finished run = run_trails(
+        scratch, {"--headless", "--record", "show.mp4", "--record-range", "1000:1349"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(probe(scratch / "show.mp4",
                     "codec_name,width,height,sample_aspect_ratio,pix_fmt,r_frame_rate,"
                     "nb_read_frames"),
               "codec_name=h264\nwidth=960\nheight=720\nsample_aspect_ratio=1:1\n"
-              "pix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=" +
-                  std::to_string(SCAN_OUTS) + "\n");
+              "pix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=350\n");
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"show.mp4"});
 }
 
