@@ -16,12 +16,17 @@ void write_to_output(png_structp png, png_bytep data, png_size_t length) {
 void flush_nothing(png_structp) {}
 
 void quiet_warning(png_structp, png_const_charp) {}
+
+// The caller reports the failure in its own words, from the file's error.
+[[noreturn]] void quiet_error(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 } // namespace
 
 bool write_png(OutputFile& file, const Picture& picture, Ratio pixel_aspect,
                PngCompression compression) {
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quiet_warning);
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     if (png == nullptr) {
         return false;
     }

@@ -38,6 +38,7 @@ TEST(Options, VersionIsOneLine) {
 }
 
 struct Misuse {
+    const char* name;
     std::vector<std::string> arguments;
     const char* complaint;
 };
@@ -55,29 +56,34 @@ TEST_P(BadUsage, IsOneLineAndStatus64) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BadUsage,
-    testing::Values(Misuse{{"--bogus"}, "unknown option '--bogus'"},
-                    Misuse{{"stray"}, "unexpected argument 'stray'"},
-                    Misuse{{"--screenshot", "shot.png"}, "N:FILE"},
-                    Misuse{{"--screenshot", "-3:shot.png"}, "N:FILE"},
-                    Misuse{{"--record", "show.avi"}, "cannot tell the format"},
-                    Misuse{{"--record"}, "--record"},
-                    Misuse{{"--record-range", "5:9"}, "requires --record"},
-                    Misuse{{"--record", "a.y4m", "--record-range", "9:5"}, "FIRST:LAST"},
-                    Misuse{{"--record", "a.mp4", "--record-size", "321x240"}, "even"},
-                    Misuse{{"--window", "big"}, "WIDTHxHEIGHT"},
-                    Misuse{{"--headless", "--terminal"}, "excludes"},
-                    Misuse{{"--headless", "--fullscreen"}, "excludes"},
-                    Misuse{{"--picture-size", "640x480"}, "needs --screenshot or --png-dir"},
-                    Misuse{{"--key-at", "soon"}, "--key-at"}));
+    testing::Values(
+        Misuse{"UnknownOption", {"--bogus"}, "unknown option '--bogus'"},
+        Misuse{"StrayArgument", {"stray"}, "unexpected argument 'stray'"},
+        Misuse{"ScreenshotWithoutNumber", {"--screenshot", "shot.png"}, "N:FILE"},
+        Misuse{"ScreenshotNegative", {"--screenshot", "-3:shot.png"}, "N:FILE"},
+        Misuse{"UnknownRecordingFormat", {"--record", "show.avi"}, "cannot tell the format"},
+        Misuse{"RecordWithoutFile", {"--record"}, "--record"},
+        Misuse{"RangeWithoutRecord", {"--record-range", "5:9"}, "requires --record"},
+        Misuse{"RangeBackwards", {"--record", "a.y4m", "--record-range", "9:5"}, "FIRST:LAST"},
+        Misuse{"OddVideoSize", {"--record", "a.mp4", "--record-size", "321x240"}, "even"},
+        Misuse{"WindowSizeNotASize", {"--window", "big"}, "WIDTHxHEIGHT"},
+        Misuse{"HeadlessTerminal", {"--headless", "--terminal"}, "excludes"},
+        Misuse{"HeadlessFullscreen", {"--headless", "--fullscreen"}, "excludes"},
+        Misuse{
+            "PictureSizeAlone", {"--picture-size", "640x480"}, "needs --screenshot or --png-dir"},
+        Misuse{"KeyAtNotANumber", {"--key-at", "soon"}, "--key-at"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Unwritable {
+    const char* name;
     std::vector<std::string> arguments;
     int status;
 };
 
 class OutputProblem : public testing::TestWithParam<Unwritable> {};
 
-// Reported in one line, before the show runs; nothing is left behind.
+// A file that cannot be made is reported before the show runs (73), one that cannot be
+// written when that happens (74); either way in one line, and nothing is left behind.
 TEST_P(OutputProblem, IsOneLineAndNoFile) {
     ScratchDirectory scratch;
     ASSERT_EQ(::symlink("/dev/full", (scratch / "full.y4m").c_str()), 0);
@@ -97,13 +103,15 @@ TEST_P(OutputProblem, IsOneLineAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, OutputProblem,
-    testing::Values(Unwritable{{"--record", "/nonexistent/show.y4m"}, 73},
-                    Unwritable{{"--record", "folder.y4m"}, 73},
-                    Unwritable{{"--record", "/proc/show.mp4"}, 73},
-                    Unwritable{{"--screenshot", "5:/nonexistent/shot.png"}, 73},
-                    Unwritable{{"--contact-sheet", "/nonexistent/sheet.png"}, 73},
-                    Unwritable{{"--png-dir", "/nonexistent/frames"}, 73},
-                    Unwritable{{"--record", "full.y4m"}, 74},
-                    Unwritable{{"--screenshot", "5:full.png"}, 74},
-                    Unwritable{{"--frame-hashes", "full.txt"}, 74}));
+    testing::Values(
+        Unwritable{"MissingDirectory", {"--record", "/nonexistent/show.y4m"}, 73},
+        Unwritable{"Directory", {"--record", "folder.y4m"}, 73},
+        Unwritable{"UnwritableDirectory", {"--record", "/proc/show.mp4"}, 73},
+        Unwritable{"ScreenshotInMissingDirectory", {"--screenshot", "5:/nonexistent/shot.png"}, 73},
+        Unwritable{"SheetInMissingDirectory", {"--contact-sheet", "/nonexistent/sheet.png"}, 73},
+        Unwritable{"PngDirInMissingDirectory", {"--png-dir", "/nonexistent/frames"}, 73},
+        Unwritable{"FullDiskY4m", {"--record", "full.y4m"}, 74},
+        Unwritable{"FullDiskScreenshot", {"--screenshot", "5:full.png"}, 74},
+        Unwritable{"FullDiskHashes", {"--frame-hashes", "full.txt"}, 74}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace

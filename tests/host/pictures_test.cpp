@@ -30,6 +30,7 @@ TEST(Pictures, ScreenshotsAreTheScanOutsTheyName) {
 }
 
 struct Shape {
+    const char* name;
     std::vector<std::string> arguments;
     int width;
     int height;
@@ -53,10 +54,12 @@ TEST_P(ScreenshotShape, FollowsTheOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ScreenshotShape,
-    testing::Values(Shape{{}, 320, 200, true},
-                    Shape{{"--picture-size", "640x480"}, 640, 480, false},
-                    Shape{{"--square-pixels"}, 320, 200, false},
-                    Shape{{"--picture-size", "960x600", "--square-pixels"}, 960, 600, false}));
+    testing::Values(
+        Shape{"Card", {}, 320, 200, true},
+        Shape{"Sized", {"--picture-size", "640x480"}, 640, 480, false},
+        Shape{"Square", {"--square-pixels"}, 320, 200, false},
+        Shape{"SquareSized", {"--picture-size", "960x600", "--square-pixels"}, 960, 600, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pictures, ScreenshotPastTheEndIsAWarningAndNoFile) {
     ScratchDirectory scratch;

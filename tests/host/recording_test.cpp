@@ -62,8 +62,8 @@ TEST(Recording, Mp4PlaysOneFramePerScanOutAt70FramesASecondIn4To3) {
         GTEST_SKIP() << "ffprobe is not installed";
     }
     ScratchDirectory scratch;
-    const Finished run = run_trails(
-        scratch, {"--headless", "--record", "show.mp4", "--record-range", "1000:1349"});
+    const Finished run =
+        run_trails(scratch, {"--headless", "--record", "show.mp4", "--record-range", "1000:1349"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(probe(scratch / "show.mp4",
                     "codec_name,width,height,sample_aspect_ratio,pix_fmt,r_frame_rate,"

@@ -48,9 +48,9 @@ TEST(Terminal, ShowsColourCellsEndsOnAKeyAndRestoresTheTerminal) {
                                TRAILS_EXECUTABLE +
                                "' --terminal 2> errors; echo $? > status; stty -g > after; "
                                "sleep 60";
-    ASSERT_EQ(run_shell(tmux.tmux() + " new-session -d -x 100 -y 30 \"sh -c \\\"" + script +
-                        "\\\"\""),
-              0);
+    ASSERT_EQ(
+        run_shell(tmux.tmux() + " new-session -d -x 100 -y 30 \"sh -c \\\"" + script + "\\\"\""),
+        0);
     ASSERT_TRUE(eventually(10, [&] { return tmux.query("#{alternate_on}") == "1"; }));
     EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
     std::string screen;
