@@ -32,6 +32,38 @@ uint16_t bios_code(const SDL_Keysym& key) {
 }
 
 constexpr uint16_t ESCAPE_KEY = 0x011B;
+
+// One card row widened by a whole factor: the common window widths (640, 960, 1280) get a loop
+// the compiler can unroll, which matters since this writes every pixel of the window each frame.
+void widen_row(const uint32_t* source, uint32_t* out, int width, int factor) {
+    switch (factor) {
+    case 1:
+        std::memcpy(out, source, static_cast<size_t>(width) * 4);
+        break;
+    case 2:
+        for (int x = 0; x < width; ++x, out += 2) {
+            out[0] = out[1] = source[x];
+        }
+        break;
+    case 3:
+        for (int x = 0; x < width; ++x, out += 3) {
+            out[0] = out[1] = out[2] = source[x];
+        }
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x, out += 4) {
+            out[0] = out[1] = out[2] = out[3] = source[x];
+        }
+        break;
+    default:
+        for (int x = 0; x < width; ++x) {
+            for (int repeat = 0; repeat < factor; ++repeat) {
+                *out++ = source[x];
+            }
+        }
+        break;
+    }
+}
 } // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings, std::string& error) {
@@ -99,17 +131,29 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::show(const ScanOut& picture) {
+    const size_t words = static_cast<size_t>(picture.width) * picture.height;
     if (picture.width != picture_width_ || picture.height != picture_height_) {
         layout_changed_ = true;
         if (texture_ != nullptr) {
             SDL_DestroyTexture(texture_);
             texture_ = nullptr;
         }
+        last_picture_.assign(words, 0);
     }
     picture_width_ = picture.width;
     picture_height_ = picture.height;
-    last_picture_.assign(picture.pixels,
-                         picture.pixels + static_cast<size_t>(picture.width) * picture.height);
+    // Rows the card left as they were need no drawing: in most scenes much of the screen is
+    // black and stays so.
+    changed_rows_.assign(static_cast<size_t>(picture.height), false);
+    for (int y = 0; y < picture.height; ++y) {
+        const size_t row = static_cast<size_t>(y) * picture.width;
+        if (std::memcmp(&last_picture_[row], picture.pixels + row,
+                        static_cast<size_t>(picture.width) * 4) != 0) {
+            changed_rows_[static_cast<size_t>(y)] = true;
+            std::memcpy(&last_picture_[row], picture.pixels + row,
+                        static_cast<size_t>(picture.width) * 4);
+        }
+    }
     if (!synchronised()) {
         draw_on_surface(false);
     }
@@ -127,10 +171,13 @@ void SdlWindow::draw_on_surface(bool whole_window) {
     if (layout_changed_ || whole_window) {
         placement_ = place_picture({surface->w, surface->h}, {picture_width_, picture_height_},
                                    settings_.aspect, settings_.integer_scale);
-        source_columns_.resize(static_cast<size_t>(std::max(placement_.width, 0)));
+        // How many window columns each card column becomes.
+        column_repeats_.assign(static_cast<size_t>(picture_width_), 0);
         for (int x = 0; x < placement_.width; ++x) {
-            source_columns_[static_cast<size_t>(x)] = x * picture_width_ / placement_.width;
+            ++column_repeats_[static_cast<size_t>(x * picture_width_ / placement_.width)];
         }
+        whole_factor_ =
+            placement_.width % picture_width_ == 0 ? placement_.width / picture_width_ : 0;
         SDL_FillRect(surface, nullptr, 0);
         whole_window = true;
         layout_changed_ = false;
@@ -142,36 +189,54 @@ void SdlWindow::draw_on_surface(bool whole_window) {
     }
     const bool native = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
                         surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+    std::vector<SDL_Rect> changed;
     SDL_LockSurface(surface);
-    const uint32_t* previous_source = nullptr;
-    const uint32_t* previous_row = nullptr;
+    const uint32_t* drawn_row = nullptr;
+    int drawn_source = -1;
     for (int y = 0; y < at.height; ++y) {
-        const uint32_t* source =
-            last_picture_.data() +
-            static_cast<size_t>(y * picture_height_ / at.height) * picture_width_;
+        const int source_row = y * picture_height_ / at.height;
+        if (!whole_window && !changed_rows_[static_cast<size_t>(source_row)]) {
+            continue;
+        }
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                 static_cast<size_t>(at.y + y) * surface->pitch) +
                     at.x;
-        if (source == previous_source) {
-            // Card rows repeat on several window rows.
-            std::memcpy(row, previous_row, static_cast<size_t>(at.width) * 4);
-            continue;
+        if (source_row == drawn_source) {
+            // A card row repeats on several window rows.
+            std::memcpy(row, drawn_row, static_cast<size_t>(at.width) * 4);
+        } else {
+            const uint32_t* source =
+                last_picture_.data() + static_cast<size_t>(source_row) * picture_width_;
+            if (native && whole_factor_ > 0) {
+                widen_row(source, row, picture_width_, whole_factor_);
+            } else {
+                uint32_t* out = row;
+                for (int x = 0; x < picture_width_; ++x) {
+                    const uint32_t p =
+                        native ? source[x]
+                               : SDL_MapRGB(surface->format, static_cast<uint8_t>(source[x] >> 16),
+                                            static_cast<uint8_t>(source[x] >> 8),
+                                            static_cast<uint8_t>(source[x]));
+                    for (int repeat = column_repeats_[static_cast<size_t>(x)]; repeat > 0;
+                         --repeat) {
+                        *out++ = p;
+                    }
+                }
+            }
+            drawn_source = source_row;
+            drawn_row = row;
         }
-        for (int x = 0; x < at.width; ++x) {
-            const uint32_t p = source[source_columns_[static_cast<size_t>(x)]];
-            row[x] = native ? p
-                            : SDL_MapRGB(surface->format, static_cast<uint8_t>(p >> 16),
-                                         static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
+        if (!changed.empty() && changed.back().y + changed.back().h == at.y + y) {
+            ++changed.back().h;
+        } else {
+            changed.push_back({at.x, at.y + y, at.width, 1});
         }
-        previous_source = source;
-        previous_row = row;
     }
     SDL_UnlockSurface(surface);
     if (whole_window) {
         SDL_UpdateWindowSurface(window_);
-    } else {
-        const SDL_Rect changed{at.x, at.y, at.width, at.height};
-        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    } else if (!changed.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
     }
 }
 

@@ -57,6 +57,8 @@ class SdlWindow {
     int picture_height_ = 0;
     bool layout_changed_ = true;
     Placement placement_;
-    std::vector<int> source_columns_;
+    std::vector<int> column_repeats_;
+    int whole_factor_ = 0; // window columns per card column when that is a whole number
+    std::vector<bool> changed_rows_;
     bool closed_ = false;
 };
