@@ -1,6 +1,7 @@
 #include "host/ffmpeg_recorder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -195,6 +196,21 @@ void FfmpegRecorder::finish() {
         fail(error);
     }
     if (format_ == RecordingFormat::gif) {
+        // The second pass takes a while after the show has ended: say what is going on, on
+        // a line that goes away however the pass ends.
+        struct Notice {
+            bool shown = ::isatty(STDERR_FILENO) != 0;
+            ~Notice() {
+                if (shown) {
+                    std::fprintf(stderr, "\r\033[K");
+                }
+            }
+        } notice;
+        if (notice.shown) {
+            std::fprintf(stderr, "trails: making %s from %lld frames...", file_.path().c_str(),
+                         static_cast<long long>(frames_));
+            std::fflush(stderr);
+        }
         bool missing = false;
         if (!encoder_.start(gif_pass_arguments(), false, error, missing) ||
             !encoder_.finish(error)) {

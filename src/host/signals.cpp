@@ -9,6 +9,7 @@
 namespace {
 std::atomic<int> interrupts{0};
 std::atomic<bool> resized{false};
+std::atomic<bool> stop_requested{false};
 std::atomic<void (*)()> fatal_cleanup{nullptr};
 
 constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
@@ -20,6 +21,10 @@ void on_interrupt(int) {
 
 void on_resize(int) {
     resized.store(true);
+}
+
+void on_terminal_stop(int) {
+    stop_requested.store(true);
 }
 
 void on_fatal(int signal_number) {
@@ -61,6 +66,18 @@ void abort_if_interrupted_twice() {
 
 bool take_terminal_resize() {
     return resized.exchange(false);
+}
+
+void catch_terminal_stop() {
+    install(SIGTSTP, on_terminal_stop, SA_RESTART);
+}
+
+bool take_terminal_stop() {
+    return stop_requested.exchange(false);
+}
+
+void suspend_now() {
+    std::raise(SIGSTOP);
 }
 
 void set_fatal_signal_cleanup(void (*cleanup)()) {

@@ -38,8 +38,40 @@ std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect, std::string& erro
     std::unique_ptr<TerminalView> self(new TerminalView());
     self->aspect_ = aspect;
     terminal_screen::take_keys();
-    self->writer_ = std::thread([view = self.get()] { view->write_frames(); });
+    catch_terminal_stop();
+    self->start_writer();
     return self;
+}
+
+void TerminalView::start_writer() {
+    stopping_ = false;
+    fresh_ = false;
+    writer_ = std::thread([this] { write_frames(); });
+}
+
+void TerminalView::stop_writer() {
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
+    }
+}
+
+// Ctrl+Z: the shell gets its terminal back as it was; on `fg` the picture returns, drawn anew.
+void TerminalView::suspend() {
+    const bool was_showing = writer_.joinable();
+    stop_writer();
+    terminal_screen::restore();
+    suspend_now();
+    terminal_screen::take_keys();
+    showing_ = false;
+    layout_known_ = false;
+    if (was_showing) {
+        start_writer();
+    }
 }
 
 TerminalView::~TerminalView() {
@@ -83,6 +115,9 @@ void TerminalView::show(const ScanOut& picture) {
 }
 
 void TerminalView::poll(Keyboard& keyboard) {
+    if (take_terminal_stop()) {
+        suspend();
+    }
     if (input_closed_ || !::isatty(STDIN_FILENO)) {
         return;
     }
@@ -101,14 +136,7 @@ void TerminalView::poll(Keyboard& keyboard) {
 }
 
 void TerminalView::leave_picture() {
-    if (writer_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        writer_.join();
-    }
+    stop_writer();
     terminal_screen::leave_picture();
 }
 

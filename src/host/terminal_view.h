@@ -31,6 +31,9 @@ class TerminalView {
 
   private:
     TerminalView() = default;
+    void start_writer();
+    void stop_writer();
+    void suspend();
     void write_frames();
     bool write_out(const std::string& bytes);
     CellLayout current_layout();

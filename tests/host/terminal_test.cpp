@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <unistd.h>
 
 #include "trails_process.h"
@@ -38,6 +39,20 @@ bool has_colour_cells(const std::string& screen) {
     return false;
 }
 
+// The rows of the screen that hold any character other than a space.
+std::vector<int> rows_in_use(const std::string& screen) {
+    static const std::regex attributes("\x1b\\[[0-9;]*m");
+    std::vector<int> rows;
+    std::istringstream lines(screen);
+    int row = 0;
+    for (std::string line; std::getline(lines, line); ++row) {
+        if (std::regex_replace(line, attributes, "").find_first_not_of(' ') != std::string::npos) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 TEST(Terminal, ShowsColourCellsEndsOnAKeyAndRestoresTheTerminal) {
     if (!have_program("tmux")) {
         GTEST_SKIP() << "tmux is not installed";
@@ -57,6 +72,14 @@ TEST(Terminal, ShowsColourCellsEndsOnAKeyAndRestoresTheTerminal) {
     EXPECT_TRUE(eventually(10, [&] {
         screen = shell_output(tmux.tmux() + " capture-pane -p -e");
         return has_colour_cells(screen);
+    })) << screen;
+
+    // Narrower than 4:3: the picture is redrawn 40 columns wide, 15 rows tall, centred.
+    run_shell(tmux.tmux() + " resize-window -x 40 -y 30");
+    EXPECT_TRUE(eventually(5, [&] {
+        screen = shell_output(tmux.tmux() + " capture-pane -p -e");
+        const std::vector<int> rows = rows_in_use(screen);
+        return !rows.empty() && rows.front() >= 7 && rows.back() <= 21;
     })) << screen;
 
     run_shell(tmux.tmux() + " send-keys q");
