@@ -127,7 +127,11 @@ SdlWindow::~SdlWindow() {
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With a renderer, its GL driver stays loaded until the process ends: unloading it makes
+    // what the driver keeps for itself look like leaks of unknown origin to the leak checker.
+    if (renderer_ == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
 
 void SdlWindow::show(const ScanOut& picture) {
