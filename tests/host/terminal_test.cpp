@@ -2,6 +2,9 @@
 // show, and the terminal is handed back as it was.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -53,41 +56,91 @@ std::vector<int> rows_in_use(const std::string& screen) {
     return rows;
 }
 
-TEST(Terminal, ShowsColourCellsEndsOnAKeyAndRestoresTheTerminal) {
-    if (!have_program("tmux")) {
-        GTEST_SKIP() << "tmux is not installed";
+// trails --terminal in a tmux pane of 100 x 30, in a shell that notes the terminal's settings
+// before and after, and trails' exit status.
+class TerminalRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!have_program("tmux")) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+        {
+            std::ofstream script(scratch / "run.sh");
+            script << "cd '" << scratch.path() << "'\n"
+                   << "stty -g > before\n"
+                   << "'" << TRAILS_EXECUTABLE << "' --terminal 2> errors\n"
+                   << "echo $? > status\n"
+                   << "stty -g > after\n"
+                   << "sleep 60\n";
+        }
+        ASSERT_EQ(
+            run_shell(tmux.tmux() + " new-session -d -x 100 -y 30 'sh " + scratch / "run.sh" + "'"),
+            0);
+        ASSERT_TRUE(eventually(10, [&] { return tmux.query("#{alternate_on}") == "1"; }));
     }
+
+    std::string screen() const { return shell_output(tmux.tmux() + " capture-pane -p -e"); }
+    int trails_pid() const {
+        return std::atoi(shell_output("pgrep -P " + tmux.query("#{pane_pid}")).c_str());
+    }
+
+    // Waits for trails to end; its status, and the terminal handed back as it was found.
+    void expect_ended_and_restored(const std::string& status) {
+        ASSERT_TRUE(eventually(10, [&] { return !read_file(scratch / "after").empty(); }));
+        EXPECT_EQ(read_file(scratch / "status"), status + "\n");
+        EXPECT_EQ(read_file(scratch / "after"), read_file(scratch / "before"));
+        EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+        EXPECT_EQ(tmux.query("#{cursor_flag}"), "1");
+    }
+
     ScratchDirectory scratch;
     Tmux tmux;
-    const std::string script = "cd '" + scratch.path() + "' && stty -g > before && '" +
-                               TRAILS_EXECUTABLE +
-                               "' --terminal 2> errors; echo $? > status; stty -g > after; "
-                               "sleep 60";
-    ASSERT_EQ(
-        run_shell(tmux.tmux() + " new-session -d -x 100 -y 30 \"sh -c \\\"" + script + "\\\"\""),
-        0);
-    ASSERT_TRUE(eventually(10, [&] { return tmux.query("#{alternate_on}") == "1"; }));
+};
+
+TEST_F(TerminalRun, ShowsColourCellsFollowsResizesAndEndsOnAKey) {
     EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
-    std::string screen;
+    std::string shown;
     EXPECT_TRUE(eventually(10, [&] {
-        screen = shell_output(tmux.tmux() + " capture-pane -p -e");
-        return has_colour_cells(screen);
-    })) << screen;
+        shown = screen();
+        return has_colour_cells(shown);
+    })) << shown;
 
     // Narrower than 4:3: the picture is redrawn 40 columns wide, 15 rows tall, centred.
     run_shell(tmux.tmux() + " resize-window -x 40 -y 30");
     EXPECT_TRUE(eventually(5, [&] {
-        screen = shell_output(tmux.tmux() + " capture-pane -p -e");
-        const std::vector<int> rows = rows_in_use(screen);
+        shown = screen();
+        const std::vector<int> rows = rows_in_use(shown);
         return !rows.empty() && rows.front() >= 7 && rows.back() <= 21;
-    })) << screen;
+    })) << shown;
 
     run_shell(tmux.tmux() + " send-keys q");
-    ASSERT_TRUE(eventually(10, [&] { return !read_file(scratch / "after").empty(); }));
-    EXPECT_EQ(read_file(scratch / "status"), "0\n");
+    expect_ended_and_restored("0");
     EXPECT_EQ(read_file(scratch / "errors"), "");
-    EXPECT_EQ(read_file(scratch / "after"), read_file(scratch / "before"));
-    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
-    EXPECT_EQ(tmux.query("#{cursor_flag}"), "1");
 }
+
+struct Ending {
+    const char* name;
+    std::vector<int> signals;
+    const char* status;
+};
+
+class TerminalEnding : public TerminalRun, public testing::WithParamInterface<Ending> {};
+
+// Interrupts wind the show down or stop it; a crash-like signal kills it. The terminal is
+// given back in every case.
+TEST_P(TerminalEnding, RestoresTheTerminal) {
+    const int pid = trails_pid();
+    ASSERT_GT(pid, 0);
+    for (const int signal : GetParam().signals) {
+        ::kill(pid, signal);
+    }
+    expect_ended_and_restored(GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalEnding,
+                         testing::Values(Ending{"Interrupt", {SIGINT}, "130"},
+                                         Ending{"InterruptTwice", {SIGINT, SIGINT}, "130"},
+                                         Ending{"Terminate", {SIGTERM}, "130"},
+                                         Ending{"Quit", {SIGQUIT}, "131"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace
