@@ -1,10 +1,10 @@
 #include "host/ffmpeg_process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -30,6 +30,9 @@ void reset_signals(posix_spawnattr_t& attributes) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
                                               POSIX_SPAWN_SETPGROUP);
 }
+
+// Half a second of frames: more than ffmpeg needs to start up.
+constexpr size_t QUEUED_FRAMES = 35;
 
 void pause_briefly() {
     const timespec ten_ms{0, 10'000'000};
@@ -98,40 +101,107 @@ bool FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_
     }
     if (reads_input) {
         input_ = pipe_ends[1];
-        // Waiting in poll rather than in write lets a second interrupt stop a stalled encoder.
-        ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+        closing_ = false;
+        broken_ = false;
+        fed_ = false;
+        feeder_ = std::thread([this] { feed(); });
     }
     return true;
 }
 
-bool FfmpegProcess::write(const void* data, size_t bytes) {
-    const auto* at = static_cast<const uint8_t*>(data);
-    while (bytes > 0) {
-        abort_if_interrupted_twice();
-        const ssize_t written = ::write(input_, at, bytes);
-        if (written > 0) {
+void FfmpegProcess::feed() {
+    for (;;) {
+        std::vector<uint8_t> frame;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) {
+                break;
+            }
+            frame = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        const uint8_t* at = frame.data();
+        size_t left = frame.size();
+        while (left > 0) {
+            const ssize_t written = ::write(input_, at, left);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                std::lock_guard lock(mutex_);
+                broken_ = true;
+                queue_.clear();
+                break;
+            }
             at += written;
-            bytes -= static_cast<size_t>(written);
-            continue;
+            left -= static_cast<size_t>(written);
         }
-        if (written < 0 && errno == EAGAIN) {
-            pollfd wait{input_, POLLOUT, 0};
-            ::poll(&wait, 1, -1);
-            continue;
+        std::lock_guard lock(mutex_);
+        if (broken_) {
+            break;
         }
-        if (written < 0 && errno == EINTR) {
-            continue;
+        spare_.push_back(std::move(frame));
+    }
+    ::close(input_);
+    input_ = -1;
+    {
+        std::lock_guard lock(mutex_);
+        fed_ = true;
+    }
+    changed_.notify_all();
+}
+
+void FfmpegProcess::stop_feeding() {
+    if (feeder_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
         }
+        changed_.notify_all();
+        feeder_.join();
+    }
+}
+
+bool FfmpegProcess::write(const void* data, size_t bytes) {
+    std::unique_lock lock(mutex_);
+    while (queue_.size() >= QUEUED_FRAMES && !broken_) {
+        // Looking up now and then lets a second interrupt stop a stalled encoder.
+        changed_.wait_for(lock, std::chrono::milliseconds(50));
+        lock.unlock();
+        abort_if_interrupted_twice();
+        lock.lock();
+    }
+    if (broken_) {
         return false;
     }
+    std::vector<uint8_t> frame;
+    if (!spare_.empty()) {
+        frame = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    const auto* begin = static_cast<const uint8_t*>(data);
+    frame.assign(begin, begin + bytes);
+    queue_.push_back(std::move(frame));
+    lock.unlock();
+    changed_.notify_all();
     return true;
 }
 
 bool FfmpegProcess::finish(std::string& error) {
-    if (input_ >= 0) {
-        ::close(input_);
-        input_ = -1;
+    if (feeder_.joinable()) {
+        std::unique_lock lock(mutex_);
+        closing_ = true;
+        changed_.notify_all();
+        while (!fed_) {
+            changed_.wait_for(lock, std::chrono::milliseconds(50));
+            lock.unlock();
+            abort_if_interrupted_twice();
+            lock.lock();
+        }
     }
+    stop_feeding();
     int status = 0;
     for (;;) {
         abort_if_interrupted_twice();
@@ -158,12 +228,16 @@ bool FfmpegProcess::finish(std::string& error) {
 }
 
 void FfmpegProcess::kill() {
-    if (input_ >= 0) {
-        ::close(input_);
-        input_ = -1;
-    }
     if (pid_ > 0) {
+        // Killed first, so that a feeder blocked in a write is released.
         ::kill(pid_, SIGKILL);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+    }
+    stop_feeding();
+    if (pid_ > 0) {
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
