@@ -1,6 +1,7 @@
 #include "host/session.h"
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 #include "host/contact_sheet.h"
@@ -18,6 +19,7 @@ constexpr uint16_t ESCAPE_KEY = 0x011B;
 // What a run without a key makes: 2720 retraces, and the last picture once more as the card
 // leaves the graphics mode.
 constexpr int64_t SCAN_OUTS_OF_THE_SHOW = 2721;
+constexpr int64_t EVENT_POLL_INTERVAL_NS = 4'000'000;
 
 PixelSize default_recording_size(RecordingFormat format, bool square_pixels) {
     switch (format) {
@@ -199,6 +201,15 @@ void Session::poll(Machine& machine) {
         machine.keyboard().strike(ESCAPE_KEY);
     }
     abort_if_interrupted_twice();
+    // The show polls several times a frame; asking the display or the terminal for events a
+    // few hundred times a second is plenty for keys and costs much less.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t now_ns = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    if (now_ns - last_event_poll_ns_ < EVENT_POLL_INTERVAL_NS) {
+        return;
+    }
+    last_event_poll_ns_ = now_ns;
     if (window_) {
         window_->poll(machine.keyboard());
     }

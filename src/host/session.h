@@ -52,4 +52,5 @@ class Session {
     std::unique_ptr<TerminalView> terminal_;
     std::unique_ptr<ProgressBar> progress_;
     bool interrupt_struck_ = false;
+    int64_t last_event_poll_ns_ = 0;
 };
