@@ -5,6 +5,7 @@
 
 #include "host/exit_status.h"
 #include "platform/card_profile.h"
+#include "platform/video_bios_rom.h"
 
 namespace {
 // "start", or a retrace number from 0.
@@ -37,6 +38,12 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
     app.add_option("--card", options.card, "the emulated video card")
         ->type_name("NAME")
         ->check(CLI::IsMember(card_profile_names()));
+    app.add_option("--bios", options.bios,
+                   "the video BIOS: native (written for this PC), or a real ROM run in an x86 "
+                   "emulator: vgabios (LGPL VGABIOS, package 'vgabios') or seabios (SeaBIOS "
+                   "VGA BIOS, package 'seabios')")
+        ->type_name("native|vgabios|seabios")
+        ->check(CLI::IsMember(video_bios_names()));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -47,6 +54,12 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "trails: %s (see --help)\n", e.what());
+        return EXIT_USAGE;
+    }
+    // A ROM answers for itself: the profiles that describe other VBE answers need the native BIOS.
+    if (options.bios != NATIVE_VIDEO_BIOS && options.card != standard_card().name) {
+        std::fprintf(stderr, "trails: --card %s needs --bios native (see --help)\n",
+                     options.card.c_str());
         return EXIT_USAGE;
     }
     if (key_at == "start") {

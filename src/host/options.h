@@ -10,6 +10,7 @@ struct Options {
     bool key_at_start = false;
     std::optional<int64_t> key_at_retrace;
     std::string card = "standard";
+    std::string bios = "native"; // the video BIOS: "native" or a ROM's name
 };
 
 // Parses the command line into `options`. Returns an exit status when the program should stop

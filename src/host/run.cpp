@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "driver/show.h"
 #include "host/exit_status.h"
@@ -9,6 +10,7 @@
 #include "host/options.h"
 #include "host/sdl_window.h"
 #include "platform/pc.h"
+#include "platform/rom_video_bios.h"
 
 namespace {
 constexpr uint16_t SPACE_KEY = 0x3920;
@@ -38,8 +40,24 @@ int run_trails(int argc, char** argv) {
         return fail(EXIT_USAGE, "unknown card '" + options.card + "'");
     }
 
+    std::optional<RomImage> rom;
+    if (const VideoBiosRomFile* file = find_video_bios_rom(options.bios)) {
+        std::string error;
+        rom = load_video_bios_rom(*file, error);
+        if (!rom) {
+            return fail(EXIT_NO_SERVICE, error);
+        }
+    }
+
     std::unique_ptr<Machine> machine =
         make_pc(*card, options.headless ? ClockKind::virtual_time : ClockKind::real_time);
+    if (rom) {
+        try {
+            install_rom_video_bios(*machine, std::move(*rom));
+        } catch (const MachineFault& fault) {
+            return fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+        }
+    }
 
     FrameHashLog hashes;
     if (!options.frame_hashes_path.empty()) {

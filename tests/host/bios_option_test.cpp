@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/exit_status.h"
+#include "host/options.h"
+
+namespace {
+std::optional<int> parse(std::vector<std::string> words, Options& options) {
+    words.insert(words.begin(), "trails");
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    return parse_options(static_cast<int>(argv.size()), argv.data(), options);
+}
+
+TEST(BiosOption, ChoosesTheVideoBios) {
+    struct Case {
+        std::vector<std::string> words;
+        std::optional<int> status;
+        const char* bios;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, "native"},
+        {{"--bios", "vgabios"}, std::nullopt, "vgabios"},
+        {{"--bios", "seabios", "--card", "standard"}, std::nullopt, "seabios"},
+        {{"--bios", "native"}, std::nullopt, "native"},
+        {{"--bios", "cirrus"}, EXIT_USAGE, nullptr},
+        {{"--bios"}, EXIT_USAGE, nullptr},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        EXPECT_EQ(parse(c.words, options), c.status) << testing::PrintToString(c.words);
+        if (c.bios != nullptr) {
+            EXPECT_EQ(options.bios, c.bios);
+        }
+    }
+}
+} // namespace
