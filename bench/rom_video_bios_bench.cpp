@@ -124,5 +124,3 @@ BENCHMARK_CAPTURE(BM_ModeSearch, seabios, "seabios")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_BankSwitch, native, nullptr);
 BENCHMARK_CAPTURE(BM_BankSwitch, vgabios, "vgabios");
 BENCHMARK_CAPTURE(BM_BankSwitch, seabios, "seabios");
-
-BENCHMARK_MAIN();
