@@ -87,7 +87,8 @@ void DispiCard::port_out8(uint16_t port, uint8_t value) {
 
 void DispiCard::debug_output(uint8_t character) {
     if (character == '\n') {
-        debug_line_ = std::move(debug_pending_);
+        // Swapped, not moved: both strings keep their room, so a call allocates nothing.
+        debug_line_.swap(debug_pending_);
         debug_pending_.clear();
         return;
     }
