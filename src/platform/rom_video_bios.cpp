@@ -111,6 +111,7 @@ RomVideoBios::RomVideoBios(Machine& machine, RomImage rom, uint64_t instruction_
     // every access comes to the callbacks.
     emu_ = x86emu_new(0, 0);
     emu_->_private = this;
+    real_mode_cr0_ = emu_->x86.R_CR0;
     x86emu_set_memio_handler(emu_, &Callbacks::memio);
     x86emu_set_intr_handler(emu_, &Callbacks::interrupt);
     lay_out_memory();
@@ -150,8 +151,8 @@ uint8_t* RomVideoBios::byte_at(uint32_t address, bool write) {
 
 uint32_t RomVideoBios::read_memory(uint32_t address, unsigned bytes) {
     uint32_t value = 0;
-    if (address + bytes <= WINDOW_START ||
-        (address >= WINDOW_END && address + bytes <= MEMORY_END)) {
+    const uint64_t end = uint64_t{address} + bytes; // a protected-mode ROM can reach 4 GB
+    if (end <= WINDOW_START || (address >= WINDOW_END && end <= MEMORY_END)) {
         // Fixed-size copies: this runs for every byte of every instruction the ROM executes.
         const uint8_t* p = memory_ + address;
         if (bytes == 1) {
@@ -173,8 +174,8 @@ uint32_t RomVideoBios::read_memory(uint32_t address, unsigned bytes) {
 }
 
 void RomVideoBios::write_memory(uint32_t address, uint32_t value, unsigned bytes) {
-    if (address + bytes <= WINDOW_START ||
-        (address >= WINDOW_END && address + bytes <= ROM_START)) {
+    const uint64_t end = uint64_t{address} + bytes;
+    if (end <= WINDOW_START || (address >= WINDOW_END && end <= ROM_START)) {
         uint8_t* p = memory_ + address;
         if (bytes == 1) {
             *p = static_cast<uint8_t>(value);
@@ -195,6 +196,7 @@ void RomVideoBios::write_memory(uint32_t address, uint32_t value, unsigned bytes
 
 void RomVideoBios::run(uint16_t entry, uint16_t halt, int function) {
     x86emu_t* e = emu_;
+    e->x86.R_CR0 = real_mode_cr0_; // whatever an earlier call left switched on
     x86emu_set_seg_register(e, e->x86.R_CS_SEL, SYSTEM_SEGMENT);
     x86emu_set_seg_register(e, e->x86.R_SS_SEL, SYSTEM_SEGMENT);
     e->x86.R_EIP = entry;

@@ -60,6 +60,7 @@ class RomVideoBios {
     uint32_t read_only_end_; // the ROM area is writable only while the ROM initialises
     uint64_t budget_;
     x86emu_s* emu_ = nullptr;
+    uint32_t real_mode_cr0_ = 0;
     int fault_number_ = -1;
     uint32_t fault_address_ = 0;
     uint64_t last_call_instructions_ = 0;

@@ -14,7 +14,7 @@ constexpr uint64_t SMALL_BUDGET = 100'000;
 
 // Initialisation hooks INT 10h at C000:0020 and reports text mode. The handler touches ports
 // no card has (80h, 60h, 64h), then by AH: 1 executes an undefined opcode, 2 spins forever,
-// 3 jumps to itself, anything else returns.
+// 3 jumps to itself, 4 goes to protected mode (below), anything else returns.
 std::vector<uint8_t> misbehaving_rom() {
     std::vector<uint8_t> rom(512, 0x90);
     const uint8_t header[] = {
@@ -33,17 +33,42 @@ std::vector<uint8_t> misbehaving_rom() {
         0xE4, 0x64,       // 26: in al,64h
         0xEC,             // 28: in al,dx
         0x80, 0xFC, 0x01, // 29: cmp ah,1
-        0x74, 0x0B,       // 2C: je 39h
+        0x74, 0x10,       // 2C: je 3Eh
         0x80, 0xFC, 0x02, // 2E: cmp ah,2
-        0x74, 0x08,       // 31: je 3Bh
+        0x74, 0x0D,       // 31: je 40h
         0x80, 0xFC, 0x03, // 33: cmp ah,3
-        0x74, 0x06,       // 36: je 3Eh
-        0xCF,             // 38: iret
-        0x0F, 0x0B,       // 39: ud2
-        0x40,             // 3B: inc ax
-        0xEB, 0xFD,       // 3C: jmp 3Bh
-        0xEB, 0xFE,       // 3E: jmp 3Eh
+        0x74, 0x0B,       // 36: je 43h
+        0x80, 0xFC, 0x04, // 38: cmp ah,4
+        0x74, 0x43,       // 3B: je 80h
+        0xCF,             // 3D: iret
+        0x0F, 0x0B,       // 3E: ud2
+        0x40,             // 40: inc ax
+        0xEB, 0xFD,       // 41: jmp 40h
+        0xEB, 0xFE,       // 43: jmp 43h
     };
+    // AH 4: protected mode with a flat 4 GB data segment, then a read and a write of the last
+    // bytes of the address space.
+    const uint8_t flat[] = {
+        0xFA,                               // 80: cli
+        0x2E, 0x0F, 0x01, 0x16, 0xC0, 0x00, // 81: lgdt cs:[00C0h]
+        0x0F, 0x20, 0xC0,                   // 87: mov eax,cr0
+        0x0C, 0x01,                         // 8A: or al,1
+        0x0F, 0x22, 0xC0,                   // 8C: mov cr0,eax
+        0xB8, 0x08, 0x00,                   // 8F: mov ax,8
+        0x8E, 0xD8,                         // 92: mov ds,ax
+        0x66, 0xB8, 0xFD, 0xFF, 0xFF, 0xFF, // 94: mov eax,FFFFFFFDh
+        0x67, 0x66, 0x8B, 0x00,             // 9A: mov eax,[eax]
+        0x66, 0xBB, 0xFD, 0xFF, 0xFF, 0xFF, // 9E: mov ebx,FFFFFFFDh
+        0x67, 0x66, 0x89, 0x03,             // A4: mov [ebx],eax
+        0xCF,                               // A8: iret
+    };
+    const uint8_t gdt[] = {
+        0x0F, 0x00, 0xC8, 0x00, 0x0C, 0x00, 0x00, 0x00, // C0: limit 15, base C00C8h
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // C8: null descriptor
+        0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0xCF, 0x00, // D0: flat writable data
+    };
+    std::copy(std::begin(flat), std::end(flat), rom.begin() + 0x80);
+    std::copy(std::begin(gdt), std::end(gdt), rom.begin() + 0xC0);
     std::copy(std::begin(header), std::end(header), rom.begin());
     std::copy(std::begin(handler), std::end(handler), rom.begin() + 0x20);
     return rom;
@@ -78,17 +103,24 @@ TEST_F(RomContainmentTest, PortsNoCardHasAreAnsweredByTheModel) {
     EXPECT_EQ(bios->card().unserved_port_accesses(), 4u);
 }
 
+TEST_F(RomContainmentTest, AProtectedModeRomReachesNothingBeyondTheMachine) {
+    // Whatever the ROM does up there must not touch host memory; the next call starts over in
+    // real mode.
+    EXPECT_NE(call(0x0400), "");
+    EXPECT_EQ(call(0x0000), "");
+}
+
 TEST_F(RomContainmentTest, FaultsAndHangsStopTheMachineWithOneLine) {
     struct Case {
         uint16_t ax;
         const char* message;
     };
     const Case cases[] = {
-        {0x0100, "video BIOS ROM 'test' raised CPU exception 06h at C000:0039 during INT 10h "
+        {0x0100, "video BIOS ROM 'test' raised CPU exception 06h at C000:003E during INT 10h "
                  "AX=0100h"},
         {0x0200, "video BIOS ROM 'test' did not return within 100000 instructions during INT 10h "
                  "AX=0200h"},
-        {0x0300, "video BIOS ROM 'test' hangs in an endless loop at C000:003E during INT 10h "
+        {0x0300, "video BIOS ROM 'test' hangs in an endless loop at C000:0043 during INT 10h "
                  "AX=0300h"},
     };
     for (const Case& c : cases) {
