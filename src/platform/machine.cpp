@@ -1,9 +1,12 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 Machine* current = nullptr;
+// The program's data must stay clear of the physical ranges the host may map up high.
+constexpr uint32_t PROGRAM_LINEAR_LIMIT = 0xC0000000;
 } // namespace
 
 Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
@@ -39,6 +42,10 @@ uint8_t* Machine::linear_view(uint32_t address, uint32_t length) {
             return view;
         }
     }
+    if (program_data_ != nullptr && address >= PROGRAM_LINEAR_BASE &&
+        end <= uint64_t{PROGRAM_LINEAR_BASE} + program_size_) {
+        return program_data_ + (address - PROGRAM_LINEAR_BASE);
+    }
     for (const Mapping& m : mappings_) {
         if (address >= m.linear && end <= uint64_t{m.linear} + m.size) {
             if (uint8_t* view = physical_view(m.physical + (address - m.linear), length)) {
@@ -54,6 +61,11 @@ uint32_t Machine::map_physical(uint32_t physical, uint32_t size) {
     if (size == 0 || physical < CONVENTIONAL_BYTES || physical_view(physical, size) == nullptr) {
         return 0;
     }
+    const uint64_t end = uint64_t{physical} + size;
+    if (program_data_ != nullptr && physical < uint64_t{PROGRAM_LINEAR_BASE} + program_size_ &&
+        end > PROGRAM_LINEAR_BASE) {
+        return 0; // the identity mapping would cover the program's own data
+    }
     // Identity mapping, as a DPMI host without paging tricks gives it.
     mappings_.push_back({physical, physical, size});
     return physical;
@@ -67,6 +79,28 @@ bool Machine::unmap_linear(uint32_t linear) {
     }
     mappings_.erase(it);
     return true;
+}
+
+uint32_t Machine::map_program_image(uint8_t* data, uint32_t size) {
+    if (size > PROGRAM_LINEAR_LIMIT - PROGRAM_LINEAR_BASE) {
+        fault("the program's static data is too large for its linear range");
+    }
+    program_data_ = data;
+    program_size_ = size;
+    return PROGRAM_LINEAR_BASE;
+}
+
+uint8_t* Machine::selector_view(uint16_t selector, uint32_t offset, uint32_t length) {
+    const auto linear = descriptors_.resolve(selector, offset, length);
+    if (!linear) {
+        char what[96];
+        std::snprintf(what, sizeof what,
+                      "protection fault: %u bytes at %04X:%08X (selector not allocated or "
+                      "beyond its limit)",
+                      length, selector, offset);
+        fault(what);
+    }
+    return linear_view(*linear, length);
 }
 
 void Machine::set_interrupt(uint8_t number, InterruptService service) {
