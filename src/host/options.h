@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the user asked for on the command line.
 struct Options {
@@ -10,6 +11,7 @@ struct Options {
     bool key_at_start = false;
     std::optional<int64_t> key_at_retrace;
     std::string card = "standard";
+    std::vector<uint16_t> failing_dpmi_functions;
 };
 
 // Parses the command line into `options`. Returns an exit status when the program should stop

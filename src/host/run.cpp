@@ -39,7 +39,8 @@ int run_trails(int argc, char** argv) {
     }
 
     std::unique_ptr<Machine> machine =
-        make_pc(*card, options.headless ? ClockKind::virtual_time : ClockKind::real_time);
+        make_pc(*card, options.headless ? ClockKind::virtual_time : ClockKind::real_time,
+                DpmiHostSettings{options.failing_dpmi_functions});
 
     FrameHashLog hashes;
     if (!options.frame_hashes_path.empty()) {
