@@ -71,6 +71,8 @@ class Machine {
 
     void set_interrupt(uint8_t number, InterruptService service);
     bool has_interrupt(uint8_t number) const { return static_cast<bool>(interrupts_[number]); }
+    // The service behind `number`, so that another can be chained in front of it.
+    InterruptService interrupt_service(uint8_t number) const { return interrupts_[number]; }
     // Runs the service of `number`; a vector with no service returns at once, as to an IRET.
     void interrupt(uint8_t number, CpuRegisters& registers);
 
@@ -96,6 +98,7 @@ class Machine {
         uint32_t linear;
         uint32_t physical;
         uint32_t size;
+        uint32_t given_out; // the linear address the mapping's owner knows it by
     };
 
     VideoCard card_;
