@@ -129,6 +129,11 @@ void Machine::set_port_writer(uint16_t port, PortWriter writer) {
     port_writers_[port] = std::move(writer);
 }
 
+PortReader Machine::port_reader(uint16_t port) const {
+    const auto it = port_readers_.find(port);
+    return it == port_readers_.end() ? PortReader{} : it->second;
+}
+
 uint8_t Machine::port_in(uint16_t port) {
     if (host_poll) {
         host_poll();

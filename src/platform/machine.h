@@ -71,13 +71,14 @@ class Machine {
 
     void set_interrupt(uint8_t number, InterruptService service);
     bool has_interrupt(uint8_t number) const { return static_cast<bool>(interrupts_[number]); }
-    // The service behind `number`, so that another can be chained in front of it.
+    // The service now on `number`, so a device can chain to it.
     InterruptService interrupt_service(uint8_t number) const { return interrupts_[number]; }
     // Runs the service of `number`; a vector with no service returns at once, as to an IRET.
     void interrupt(uint8_t number, CpuRegisters& registers);
 
     void set_port_reader(uint16_t port, PortReader reader);
     void set_port_writer(uint16_t port, PortWriter writer);
+    PortReader port_reader(uint16_t port) const;
     uint8_t port_in(uint16_t port);
     void port_out(uint16_t port, uint8_t value);
 

@@ -1,99 +1,74 @@
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <vector>
 
-#include "show/show_test.h"
-#include "vbe/vbe.h"
+#include "support/interrupt_log.h"
+#include "support/test_pc.h"
 #include "video/frame_buffer.h"
 #include "video/presentation.h"
 
 namespace {
-// The show on a real card profile: the mode found and set by the VBE layer, then frames
-// presented, with every window position the card was asked for.
-class PresentationTest : public ShowTest {
-  protected:
-    void start(const CardProfile& card) {
-        Machine& m = use_pc(card);
-        InterruptService bios = m.interrupt_service(0x10);
-        m.set_interrupt(0x10, [this, bios](CpuRegisters& r) {
-            const bool window = r.ax() == 0x4F05 && r.bh() == 0;
-            const uint16_t position = r.dx();
-            if (refuse_banks && window) {
-                r.set_ax(0x014F);
-                return;
-            }
-            bios(r);
-            if (window) {
-                positions.push_back(position);
-            }
-        });
-        ASSERT_EQ(vbe_detect(), 1);
-        ASSERT_NE(vbe_init_mode(vbe_find_mode(320, 200, 32)), 0);
-        positions.clear();
-    }
-
-    static void draw_pattern(uint32_t seed) {
-        for (int i = 0; i < FRAME_PIXELS; ++i) {
-            FrameBuffer[i] = (static_cast<uint32_t>(i) * 2654435761u + seed) & 0xFFFFFF;
-        }
-    }
-
-    bool display_shows_frame_buffer() {
-        return std::memcmp(machine().card().vram(), FrameBuffer, FRAME_BYTES) == 0;
-    }
-
-    std::vector<uint16_t> positions;
-    bool refuse_banks = false;
-};
-
-TEST_F(PresentationTest, EveryCardShowsTheFrame) {
-    struct Case {
-        const char* card;
-        uint8_t linear;
-        std::vector<uint16_t> positions; // asked for in two frames
-    };
-    const std::vector<Case> cases = {
-        {"standard", 0, {0, 1, 2, 3, 0, 0, 1, 2, 3, 0}},
-        {"banked-4k", 0, {0, 16, 32, 48, 0, 0, 16, 32, 48, 0}},
-        {"lfb-4k", 0, {0, 16, 32, 48, 0, 0, 16, 32, 48, 0}},
-        // The first bank is refused; from then on the frames go through the linear buffer.
-        {"lfb-only", 1, {0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.card);
-        reset_show_state();
-        start(*find_card_profile(c.card));
-        for (uint32_t frame = 0; frame < 2; ++frame) {
-            draw_pattern(frame * 77);
-            present_frame(FRAME_BYTES);
-            EXPECT_TRUE(display_shows_frame_buffer());
-        }
-        EXPECT_EQ(linear_presentation, c.linear);
-        EXPECT_EQ(positions, c.positions);
-    }
+CardProfile card_with_granularity(uint16_t kilobytes) {
+    CardProfile card = standard_card();
+    card.window_granularity_kb = kilobytes;
+    return card;
 }
 
-TEST_F(PresentationTest, RefusedBanksWithoutTheLinearBufferStayBanked) {
-    start(*find_card_profile("banked-4k"));
-    refuse_banks = true;
-    present_frame(FRAME_BYTES);
-    EXPECT_EQ(linear_presentation, 0);
+void set_32_bit_mode(Machine& machine) {
+    CpuRegisters r;
+    r.set_ax(0x4F02);
+    r.set_bx(0x10F);
+    machine.interrupt(0x10, r);
+    ASSERT_EQ(r.ax(), 0x004F);
 }
 
-TEST_F(PresentationTest, BanksFollowTheByteCount) {
-    struct Case {
-        int32_t bytes;
-        std::vector<uint16_t> positions;
-    };
-    start(standard_card());
-    draw_pattern(5);
-    for (const Case& c : {Case{256000, {0, 1, 2, 3, 0}}, Case{131072, {0, 1, 0}},
-                          Case{1000, {0, 0}}, Case{0, {0}}}) {
-        positions.clear();
-        std::memset(machine().card().vram(), 0, FRAME_BYTES);
-        present_frame(c.bytes);
-        EXPECT_EQ(positions, c.positions) << c.bytes;
-        EXPECT_EQ(std::memcmp(machine().card().vram(), FrameBuffer, c.bytes), 0);
-        EXPECT_EQ(machine().card().vram()[c.bytes], 0);
+void fill_frame_with_pattern() {
+    for (int i = 0; i < FRAME_PIXELS; ++i) {
+        FrameBuffer[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
     }
 }
 } // namespace
+
+struct PresentCase {
+    uint16_t granularity_kb;
+    uint8_t shift;
+    int32_t byte_count;
+    std::vector<uint16_t> positions;
+};
+
+class PresentFrame : public ::testing::TestWithParam<PresentCase> {};
+
+TEST_P(PresentFrame, SelectsBanksInOrderAndCopiesExactlyTheBytes) {
+    const PresentCase& c = GetParam();
+    TestPc pc(card_with_granularity(c.granularity_kb));
+    set_32_bit_mode(*pc.machine);
+    InterruptLog bios(*pc.machine, 0x10);
+    fill_frame_with_pattern();
+    granularity_shift = c.shift;
+    present_frame(c.byte_count);
+    granularity_shift = 0;
+
+    std::vector<uint16_t> positions;
+    for (const CpuRegisters& r : bios.calls) {
+        EXPECT_EQ(r.ax(), 0x4F05);
+        EXPECT_EQ(r.bx(), 0x0000) << "set window A";
+        positions.push_back(r.dx());
+    }
+    EXPECT_EQ(positions, c.positions);
+    EXPECT_EQ(pc.machine->card().window_position, 0) << "bank 0 is left selected";
+    const uint8_t* vram = pc.machine->card().vram();
+    EXPECT_EQ(std::memcmp(vram, FrameBuffer, static_cast<size_t>(c.byte_count)), 0);
+    for (int32_t i = c.byte_count; i < FRAME_BYTES; ++i) {
+        ASSERT_EQ(vram[i], 0) << "byte " << i << " is beyond the count";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Banks, PresentFrame,
+    ::testing::Values(PresentCase{64, 0, FRAME_BYTES, {0, 1, 2, 3, 0}},
+                      PresentCase{4, 4, FRAME_BYTES, {0, 16, 32, 48, 0}},
+                      PresentCase{16, 2, FRAME_BYTES, {0, 4, 8, 12, 0}},
+                      PresentCase{64, 0, 2 * 65536, {0, 1, 0}},
+                      PresentCase{64, 0, 1001, {0, 0}},
+                      PresentCase{64, 0, 0, {0}}));

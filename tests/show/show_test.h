@@ -8,7 +8,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 
-// Puts every global of the display and DPMI layers back to its state at program start.
+// The display and DPMI layers as at program start, and an empty FrameBuffer.
 void reset_show_state();
 
 // A test of show code on an emulated PC of its own, with the layers' globals reset around it.
