@@ -21,7 +21,6 @@ constexpr uint32_t AT_EDI = 0x00, AT_ESI = 0x04, AT_EBP = 0x08, AT_EBX = 0x10, A
                    AT_FS = 0x26, AT_GS = 0x28;
 
 constexpr uint32_t FREE_MEMORY_INFO_BYTES = 48;
-constexpr uint32_t NOT_AVAILABLE = 0xFFFFFFFF;
 
 uint32_t get32(const uint8_t* p) {
     uint32_t v;
@@ -138,6 +137,9 @@ class DpmiHost {
     // The extender has loaded the program: one code and one data segment over its static data,
     // which is where its DS:offset names point.
     void load_program() {
+        // A host starts with an empty descriptor table and nothing mapped.
+        machine_.descriptors() = DescriptorTable{};
+        machine_.unmap_all_physical();
         const ProgramImage image = program_image();
         const uint32_t pages = (image.size + 0xFFF) / 0x1000;
         const uint32_t base = machine_.map_program_image(image.data, image.size);
@@ -336,11 +338,11 @@ class DpmiHost {
             return;
         }
         uint8_t* block = machine_.linear_view(*linear, FREE_MEMORY_INFO_BYTES);
-        std::memset(block, 0xFF, FREE_MEMORY_INFO_BYTES);
-        put32(block + 0x00, 0); // largest available free block, bytes
-        put32(block + 0x04, 0); // maximum unlocked page allocation
-        put32(block + 0x08, 0); // maximum locked page allocation
-        put32(block + 0x14, 0); // free pages
+        std::memset(block, 0xFF, FREE_MEMORY_INFO_BYTES); // each field: not available
+        put32(block + 0x00, 0);                           // largest available free block, bytes
+        put32(block + 0x04, 0);                           // maximum unlocked page allocation
+        put32(block + 0x08, 0);                           // maximum locked page allocation
+        put32(block + 0x14, 0);                           // free pages
     }
 
     void map_physical(CpuRegisters& r) {

@@ -27,6 +27,7 @@ struct DpmiHostSettings {
 // A DPMI 0.9 host behind interrupt 31h: the local descriptor table (0000h-0009h), DOS memory
 // blocks from conventional memory (0100h, 0101h), simulated real-mode interrupts (0300h),
 // version and free memory (0400h, 0500h) and physical address mapping (0800h, 0801h). Every
-// other function is refused as unsupported. Installing it loads the program: its static data
-// gets a linear range and code and data selectors, which become the program's segments.
+// other function is refused as unsupported. Installing it starts the host afresh (no
+// descriptors, nothing mapped) and loads the program: its static data gets a linear range and
+// code and data selectors, which become the program's segments.
 void install_dpmi_host(Machine& machine, DpmiHostSettings settings = {});

@@ -60,6 +60,7 @@ class Machine {
     // or 0 when there is no such memory.
     uint32_t map_physical(uint32_t physical, uint32_t size);
     bool unmap_linear(uint32_t linear);
+    void unmap_all_physical() { mappings_.clear(); }
     // Makes `size` bytes of the program's static data reachable at PROGRAM_LINEAR_BASE.
     uint32_t map_program_image(uint8_t* data, uint32_t size);
 
