@@ -18,15 +18,26 @@ void blur_frame() {
         FrameBuffer[row * SCREEN_WIDTH + SCREEN_WIDTH - 1] = 0;
     }
     // One forward pass in place: the left neighbour is the value just written, so it is kept in a
-    // register; the channel sums cannot carry into each other after the mask, and integer addition
-    // is associative, so adding the left neighbour last changes no bit.
+    // register. After the mask each channel of a four-way sum is a multiple of 4 below 1024, so
+    // the channels never carry into each other and the sum may be formed in any order. That also
+    // lets two pixels share one step of the chain: with t = m(left) + s0, the first pixel is
+    // t >> 2, and its masked value m(t >> 2) is ((t >> 4) & 0x3F3F3F) << 2, so the second is
+    // ((t >> 4) & 0x3F3F3F) + (s1 >> 2) exactly.
     uint32_t* pixels = FrameBuffer;
     uint32_t left = pixels[FIRST_BLURRED - 1];
-    for (int i = FIRST_BLURRED; i <= LAST_BLURRED; ++i) {
-        const uint32_t others = (pixels[i - SCREEN_WIDTH] & CHANNEL_MASK) +
-                                (pixels[i + SCREEN_WIDTH] & CHANNEL_MASK) +
-                                (pixels[i + 1] & CHANNEL_MASK);
-        left = ((left & CHANNEL_MASK) + others) >> 2;
+    const auto others = [pixels](int i) {
+        return (pixels[i - SCREEN_WIDTH] & CHANNEL_MASK) +
+               (pixels[i + SCREEN_WIDTH] & CHANNEL_MASK) + (pixels[i + 1] & CHANNEL_MASK);
+    };
+    int i = FIRST_BLURRED;
+    for (; i + 1 <= LAST_BLURRED; i += 2) {
+        const uint32_t first = (left & CHANNEL_MASK) + others(i);
+        pixels[i] = first >> 2;
+        left = ((first >> 4) & 0x3F3F3F) + (others(i + 1) >> 2);
+        pixels[i + 1] = left;
+    }
+    if (i <= LAST_BLURRED) {
+        left = ((left & CHANNEL_MASK) + others(i)) >> 2;
         pixels[i] = left;
     }
 }

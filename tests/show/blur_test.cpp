@@ -6,8 +6,12 @@
 #include "video/frame_buffer.h"
 
 namespace {
-uint32_t& pixel(int x, int y) { return FrameBuffer[y * SCREEN_WIDTH + x]; }
-uint32_t grey(uint32_t level) { return level << 16 | level << 8 | level; }
+uint32_t& pixel(int x, int y) {
+    return FrameBuffer[y * SCREEN_WIDTH + x];
+}
+uint32_t grey(uint32_t level) {
+    return level << 16 | level << 8 | level;
+}
 
 void fill(uint32_t word) {
     for (uint32_t& p : FrameBuffer) {
@@ -20,8 +24,7 @@ TEST(Blur, SinglePixelSpreadsDownAndToTheRight) {
     fill(0);
     pixel(100, 100) = 0xFFFFFF;
     blur_frame();
-    const uint32_t expected[4][4] = {
-        {0, 63, 15, 3}, {63, 30, 10, 2}, {15, 10, 4, 1}, {3, 2, 1, 0}};
+    const uint32_t expected[4][4] = {{0, 63, 15, 3}, {63, 30, 10, 2}, {15, 10, 4, 1}, {3, 2, 1, 0}};
     int lit = 0;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
@@ -92,9 +95,9 @@ TEST(Blur, MatchesTheLiteralFourNeighbourAverage) {
     }
     const auto m = [](uint32_t p) { return p & 0xFCFCFCu; };
     for (int i = 321; i <= 63678; ++i) {
-        expected[i] =
-            (m(expected[i - 320]) + m(expected[i + 320]) + m(expected[i - 1]) + m(expected[i + 1])) >>
-            2;
+        expected[i] = (m(expected[i - 320]) + m(expected[i + 320]) + m(expected[i - 1]) +
+                       m(expected[i + 1])) >>
+                      2;
     }
     blur_frame();
     EXPECT_EQ(std::memcmp(expected, FrameBuffer, sizeof expected), 0);

@@ -23,7 +23,7 @@ void note(char event) {
 
 void record_events(Machine& machine) {
     events.clear();
-    machine.set_port_reader(0x3DA, [&machine, status = machine.port_reader(0x3DA)] {
+    machine.set_port_reader(0x3DA, [status = machine.port_reader(0x3DA)] {
         note('W');
         return status();
     });

@@ -64,11 +64,10 @@ TEST_P(PresentFrame, SelectsBanksInOrderAndCopiesExactlyTheBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Banks, PresentFrame,
-    ::testing::Values(PresentCase{64, 0, FRAME_BYTES, {0, 1, 2, 3, 0}},
-                      PresentCase{4, 4, FRAME_BYTES, {0, 16, 32, 48, 0}},
-                      PresentCase{16, 2, FRAME_BYTES, {0, 4, 8, 12, 0}},
-                      PresentCase{64, 0, 2 * 65536, {0, 1, 0}},
-                      PresentCase{64, 0, 1001, {0, 0}},
-                      PresentCase{64, 0, 0, {0}}));
+INSTANTIATE_TEST_SUITE_P(Banks, PresentFrame,
+                         ::testing::Values(PresentCase{64, 0, FRAME_BYTES, {0, 1, 2, 3, 0}},
+                                           PresentCase{4, 4, FRAME_BYTES, {0, 16, 32, 48, 0}},
+                                           PresentCase{16, 2, FRAME_BYTES, {0, 4, 8, 12, 0}},
+                                           PresentCase{64, 0, 2 * 65536, {0, 1, 0}},
+                                           PresentCase{64, 0, 1001, {0, 0}},
+                                           PresentCase{64, 0, 0, {0}}));
