@@ -87,11 +87,3 @@ std::optional<uint32_t> DescriptorTable::resolve(uint16_t selector, uint32_t off
     }
     return static_cast<uint32_t>(linear);
 }
-
-int DescriptorTable::entries_in_use() const {
-    int count = 0;
-    for (const Descriptor& d : entries_) {
-        count += d.in_use ? 1 : 0;
-    }
-    return count;
-}

@@ -49,8 +49,6 @@ class DescriptorTable {
     // selector is not allocated, the segment is not present, or the range passes the limit.
     std::optional<uint32_t> resolve(uint16_t selector, uint32_t offset, uint32_t length) const;
 
-    int entries_in_use() const;
-
   private:
     static std::optional<int> index_of(uint16_t selector);
 
