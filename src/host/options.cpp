@@ -19,6 +19,23 @@ std::string check_key_at(const std::string& value) {
     }
     return {};
 }
+
+// A DPMI function number: one to four hexadecimal digits, as in "0800".
+std::string check_dpmi_function(const std::string& value) {
+    if (value.empty() || value.size() > 4 ||
+        value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return "must be a DPMI function number in hexadecimal (e.g. 0800)";
+    }
+    return {};
+}
+
+std::string card_help() {
+    std::string help = "the emulated video card (default standard):";
+    for (const CardProfile& card : card_profiles()) {
+        help += "\n  " + card.name + ": " + card.description;
+    }
+    return help;
+}
 } // namespace
 
 std::optional<int> parse_options(int argc, char** argv, Options& options) {
@@ -35,7 +52,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
                    "strike a key from the start, or as retrace N (from 0) begins")
         ->type_name("start|N")
         ->check(CLI::Validator(check_key_at, "", "key time"));
-    app.add_option("--card", options.card, "the emulated video card")
+    app.add_option("--card", options.card, card_help())
         ->type_name("NAME")
         ->check(CLI::IsMember(card_profile_names()));
     app.add_option("--bios", options.bios,
@@ -44,6 +61,11 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
                    "VGA BIOS, package 'seabios')")
         ->type_name("native|vgabios|seabios")
         ->check(CLI::IsMember(video_bios_names()));
+    std::vector<std::string> failing_dpmi;
+    app.add_option("--fail-dpmi", failing_dpmi,
+                   "make the DPMI host refuse function FUNC (hexadecimal); may be repeated")
+        ->type_name("FUNC")
+        ->check(CLI::Validator(check_dpmi_function, "", "DPMI function"));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -61,6 +83,10 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "trails: --card %s needs --bios native (see --help)\n",
                      options.card.c_str());
         return EXIT_USAGE;
+    }
+    for (const std::string& function : failing_dpmi) {
+        options.failing_dpmi_functions.push_back(
+            static_cast<uint16_t>(std::stoul(function, nullptr, 16)));
     }
     if (key_at == "start") {
         options.key_at_start = true;

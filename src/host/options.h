@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the user asked for on the command line.
 struct Options {
@@ -11,6 +12,7 @@ struct Options {
     std::optional<int64_t> key_at_retrace;
     std::string card = "standard";
     std::string bios = "native"; // the video BIOS: "native" or a ROM's name
+    std::vector<uint16_t> failing_dpmi_functions;
 };
 
 // Parses the command line into `options`. Returns an exit status when the program should stop

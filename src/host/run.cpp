@@ -50,7 +50,8 @@ int run_trails(int argc, char** argv) {
     }
 
     std::unique_ptr<Machine> machine =
-        make_pc(*card, options.headless ? ClockKind::virtual_time : ClockKind::real_time);
+        make_pc(*card, options.headless ? ClockKind::virtual_time : ClockKind::real_time,
+                DpmiHostSettings{options.failing_dpmi_functions});
     if (rom) {
         try {
             install_rom_video_bios(*machine, std::move(*rom));

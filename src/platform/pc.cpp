@@ -4,7 +4,7 @@
 #include "platform/native_video_bios.h"
 #include "platform/vga_ports.h"
 
-std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock) {
+std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock, DpmiHostSettings dpmi) {
     std::unique_ptr<Clock> time;
     if (clock == ClockKind::real_time) {
         time = std::make_unique<RealClock>();
@@ -15,5 +15,6 @@ std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock) {
     install_native_video_bios(*machine);
     install_vga_ports(*machine);
     install_dos_services(*machine);
+    install_dpmi_host(*machine, std::move(dpmi));
     return machine;
 }
