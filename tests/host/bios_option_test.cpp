@@ -5,6 +5,7 @@
 
 #include "host/exit_status.h"
 #include "host/options.h"
+#include "platform/card_profile.h"
 
 namespace {
 std::optional<int> parse(std::vector<std::string> words, Options& options) {
@@ -36,6 +37,18 @@ TEST(BiosOption, ChoosesTheVideoBios) {
         if (c.bios != nullptr) {
             EXPECT_EQ(options.bios, c.bios);
         }
+    }
+}
+TEST(BiosOption, EveryCardButTheStandardOneNeedsTheNativeBios) {
+    for (const std::string& card : card_profile_names()) {
+        for (const char* bios : {"vgabios", "seabios"}) {
+            Options options;
+            const std::optional<int> expected =
+                card == "standard" ? std::nullopt : std::optional<int>(EXIT_USAGE);
+            EXPECT_EQ(parse({"--card", card, "--bios", bios}, options), expected) << card;
+        }
+        Options options;
+        EXPECT_EQ(parse({"--card", card, "--bios", "native"}, options), std::nullopt) << card;
     }
 }
 } // namespace

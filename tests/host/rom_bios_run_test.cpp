@@ -80,6 +80,13 @@ TEST_P(RomBiosRun, EveryScanOutEqualsTheNativeBiossRun) {
     }
 }
 
+TEST_P(RomBiosRun, RefusedLinearBufferMappingEndsWithTheShowsLine) {
+    const ProgramRun run =
+        run_trails(std::string("--headless --fail-dpmi 0800 --bios ") + GetParam());
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.errors, "Cannot remap address code -536870912\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Roms, RomBiosRun, ::testing::Values("vgabios", "seabios"),
                          [](const auto& info) { return std::string(info.param); });
 } // namespace
