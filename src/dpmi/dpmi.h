@@ -157,7 +157,7 @@ int dpmi_serialize_on_shared_memory(uint32_t handle, int flags);
 int dpmi_free_serialization_on_shared_memory(uint32_t handle, int flags);
 int dpmi_get_coprocessor_status(int* status);
 int dpmi_set_coprocessor_emulation(int bits);
-// Function EEFFh, outside the DPMI specification: the extender's own identification.
+// Function EEFFh, which no DPMI host defines: the extender's own identification.
 int dpmi_get_extender_information(RegisterImage* answer);
 
 // Multiplex interrupt 2Fh, AX = 1680h: gives up the rest of the time slice. Returns EAX.
