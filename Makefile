@@ -15,6 +15,9 @@ test: deps-test
 	cmake --preset sanitize -DBUILD_TESTING=ON
 	cmake --build --preset sanitize
 	cd build-sanitize && ctest --output-on-failure -j$$(nproc)
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
 
 build: deps-build
 	cmake --preset default
