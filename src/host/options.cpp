@@ -4,10 +4,20 @@
 #include <cstdio>
 
 #include "host/exit_status.h"
+#include "host/output_options.h"
 #include "platform/card_profile.h"
 #include "platform/video_bios_rom.h"
 
 namespace {
+// Help lines carry only the value's form: what an option needs or excludes is said when it
+// matters, in the error.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        return option->get_type_size() == 0 ? std::string() : " " + option->get_type_name();
+    }
+};
+
 // "start", or a retrace number from 0.
 std::string check_key_at(const std::string& value) {
     if (value == "start") {
@@ -29,43 +39,62 @@ std::string check_dpmi_function(const std::string& value) {
     return {};
 }
 
-std::string card_help() {
-    std::string help = "the emulated video card (default standard):";
+// One of `names`; the help line names the choices itself, so the validator adds nothing there.
+CLI::Validator one_of(std::vector<std::string> names) {
+    return CLI::Validator(
+        [names](const std::string& value) -> std::string {
+            for (const std::string& name : names) {
+                if (value == name) {
+                    return {};
+                }
+            }
+            std::string list;
+            for (const std::string& name : names) {
+                list += (list.empty() ? "" : ", ") + name;
+            }
+            return "must be one of " + list;
+        },
+        "", "choice");
+}
+
+void print_cards() {
     for (const CardProfile& card : card_profiles()) {
-        help += "\n  " + card.name + ": " + card.description;
+        std::printf("%-16s %s\n", card.name.c_str(), card.description.c_str());
     }
-    return help;
 }
 } // namespace
 
 std::optional<int> parse_options(int argc, char** argv, Options& options) {
     CLI::App app{"trails: a self-running 320x200 graphics show on an emulated VBE 2.0 PC.\n"
                  "Any key ends the show; closing the window does too."};
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.get_formatter()->column_width(29);
     app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
-    app.add_flag("--headless", options.headless,
-                 "no window; the emulated PC runs on a virtual clock, as fast as it can");
+    auto* headless = app.add_flag("--headless", options.headless,
+                                  "no window: a virtual clock, as fast as the host can go");
     app.add_option("--frame-hashes", options.frame_hashes_path,
-                   "write '<index> <hash>' (64-bit FNV-1a) of every scan-out to FILE")
+                   "write '<scan-out> <FNV-1a hash>' for each scan-out")
         ->type_name("FILE");
     std::string key_at;
-    app.add_option("--key-at", key_at,
-                   "strike a key from the start, or as retrace N (from 0) begins")
+    app.add_option("--key-at", key_at, "strike a key at the start, or as retrace N begins")
         ->type_name("start|N")
         ->check(CLI::Validator(check_key_at, "", "key time"));
-    app.add_option("--card", options.card, card_help())
+    app.add_option("--card", options.card, "the emulated video card (default standard)")
         ->type_name("NAME")
-        ->check(CLI::IsMember(card_profile_names()));
+        ->check(one_of(card_profile_names()));
+    bool list_cards = false;
+    app.add_flag("--list-cards", list_cards, "list the emulated video cards and exit");
     app.add_option("--bios", options.bios,
-                   "the video BIOS: native (written for this PC), or a real ROM run in an x86 "
-                   "emulator: vgabios (LGPL VGABIOS, package 'vgabios') or seabios (SeaBIOS "
-                   "VGA BIOS, package 'seabios')")
+                   "the video BIOS: ours, or a packaged ROM run in an x86 emulator")
         ->type_name("native|vgabios|seabios")
-        ->check(CLI::IsMember(video_bios_names()));
+        ->check(one_of(video_bios_names()));
     std::vector<std::string> failing_dpmi;
     app.add_option("--fail-dpmi", failing_dpmi,
                    "make the DPMI host refuse function FUNC (hexadecimal); may be repeated")
         ->type_name("FUNC")
         ->check(CLI::Validator(check_dpmi_function, "", "DPMI function"));
+    add_view_options(app, options.view, headless);
+    add_output_options(app, options.outputs);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -74,9 +103,20 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
+    } catch (const CLI::ExtrasError&) {
+        const auto extras = app.remaining();
+        const std::string& first = extras.empty() ? std::string() : extras.front();
+        std::fprintf(stderr, "trails: %s '%s' (see --help)\n",
+                     first.rfind('-', 0) == 0 ? "unknown option" : "unexpected argument",
+                     first.c_str());
+        return EXIT_USAGE;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "trails: %s (see --help)\n", e.what());
         return EXIT_USAGE;
+    }
+    if (list_cards) {
+        print_cards();
+        return 0;
     }
     // A ROM answers for itself: the profiles that describe other VBE answers need the native BIOS.
     if (options.bios != NATIVE_VIDEO_BIOS && options.card != standard_card().name) {
@@ -87,6 +127,10 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
     for (const std::string& function : failing_dpmi) {
         options.failing_dpmi_functions.push_back(
             static_cast<uint16_t>(std::stoul(function, nullptr, 16)));
+    }
+    if (const std::string complaint = check_option_combination(options); !complaint.empty()) {
+        std::fprintf(stderr, "trails: %s (see --help)\n", complaint.c_str());
+        return EXIT_USAGE;
     }
     if (key_at == "start") {
         options.key_at_start = true;

@@ -4,6 +4,45 @@
 #include <string>
 #include <vector>
 
+// A picture size in pixels, as WIDTHxHEIGHT on the command line.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Scan-outs FIRST to LAST (both included; counted from 0).
+struct ScanOutRange {
+    int64_t first = 0;
+    int64_t last = INT64_MAX;
+};
+
+struct Screenshot {
+    int64_t scan_out = 0;
+    std::string path;
+};
+
+// Where and how the show is seen.
+struct ViewOptions {
+    bool terminal = false;
+    std::optional<PixelSize> window_size;
+    bool fullscreen = false;
+    bool integer_scale = false;
+    bool square_pixels = false; // 320 x 200 shown unstretched instead of on a 4:3 screen
+    bool vsync = false;
+};
+
+// Files the run writes besides the frame-hash log.
+struct OutputOptions {
+    std::string record_path;
+    std::optional<PixelSize> record_size;
+    ScanOutRange record_range;
+    std::vector<Screenshot> screenshots;
+    std::string png_directory;
+    std::optional<PixelSize> picture_size;
+    std::string contact_sheet_path;
+    std::string timing_log_path;
+};
+
 // What the user asked for on the command line.
 struct Options {
     bool headless = false;
@@ -13,6 +52,8 @@ struct Options {
     std::string card = "standard";
     std::string bios = "native"; // the video BIOS: "native" or a ROM's name
     std::vector<uint16_t> failing_dpmi_functions;
+    ViewOptions view;
+    OutputOptions outputs;
 };
 
 // Parses the command line into `options`. Returns an exit status when the program should stop

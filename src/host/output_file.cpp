@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,7 @@ bool OutputFile::open(const std::string& path) {
         return false;
     }
     if (exists && !S_ISREG(info.st_mode)) {
-        stream_ = std::fopen(path.c_str(), "wb");
+        stream_ = std::fopen(path.c_str(), "wbe");
         if (stream_ == nullptr) {
             error_ = path + ": " + std::strerror(errno);
             return false;
@@ -27,7 +28,7 @@ bool OutputFile::open(const std::string& path) {
         return true;
     }
     std::string pattern = path + ".partial-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         error_ = path + ": " + std::strerror(errno);
         return false;
@@ -49,6 +50,27 @@ bool OutputFile::open(const std::string& path) {
     return true;
 }
 
+bool OutputFile::reserve(const std::string& path) {
+    if (!open(path)) {
+        return false;
+    }
+    if (std::fclose(stream_) != 0) {
+        stream_ = nullptr;
+        error_ = path + ": " + std::strerror(errno);
+        abandon();
+        return false;
+    }
+    stream_ = nullptr;
+    reserved_ = true;
+    return true;
+}
+
+void OutputFile::fail(const std::string& message) {
+    failed_ = true;
+    error_ = message;
+    abandon();
+}
+
 bool OutputFile::write(const void* data, size_t bytes) {
     if (failed_ || stream_ == nullptr) {
         return false;
@@ -61,23 +83,26 @@ bool OutputFile::write(const void* data, size_t bytes) {
 }
 
 bool OutputFile::commit() {
-    if (stream_ == nullptr) {
+    if (stream_ == nullptr && !reserved_) {
         return false;
     }
-    if (std::fflush(stream_) != 0 && !failed_) {
-        failed_ = true;
-        error_ = path_ + ": " + std::strerror(errno);
+    if (stream_ != nullptr) {
+        if (std::fflush(stream_) != 0 && !failed_) {
+            failed_ = true;
+            error_ = path_ + ": " + std::strerror(errno);
+        }
+        if (std::ferror(stream_) && !failed_) {
+            failed_ = true;
+            error_ = path_ + ": write error";
+        }
+        const int closed = std::fclose(stream_);
+        stream_ = nullptr;
+        if (closed != 0 && !failed_) {
+            failed_ = true;
+            error_ = path_ + ": " + std::strerror(errno);
+        }
     }
-    if (std::ferror(stream_) && !failed_) {
-        failed_ = true;
-        error_ = path_ + ": write error";
-    }
-    const int closed = std::fclose(stream_);
-    stream_ = nullptr;
-    if (closed != 0 && !failed_) {
-        failed_ = true;
-        error_ = path_ + ": " + std::strerror(errno);
-    }
+    reserved_ = false;
     if (failed_) {
         abandon();
         return false;
@@ -94,6 +119,7 @@ bool OutputFile::commit() {
 }
 
 void OutputFile::abandon() {
+    reserved_ = false;
     if (stream_ != nullptr) {
         std::fclose(stream_);
         stream_ = nullptr;

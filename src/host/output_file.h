@@ -14,10 +14,16 @@ class OutputFile {
 
     // False with `error()` set when the file cannot be created.
     bool open(const std::string& path);
+    // Like `open`, for a file that another process writes: it writes to `write_path()`, and
+    // `commit` then puts the file under its name.
+    bool reserve(const std::string& path);
+    const std::string& write_path() const { return temporary_.empty() ? path_ : temporary_; }
     FILE* stream() const { return stream_; }
     bool write(const void* data, size_t bytes);
     // Flushes, closes and renames; false with `error()` set when any write failed.
     bool commit();
+    // For a reserved file whose writer failed: `message` becomes the error, nothing is left.
+    void fail(const std::string& message);
     // Removes what was written (the temporary file), leaving nothing under either name.
     void abandon();
 
@@ -30,4 +36,5 @@ class OutputFile {
     std::string error_;
     FILE* stream_ = nullptr;
     bool failed_ = false;
+    bool reserved_ = false;
 };

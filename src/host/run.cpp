@@ -6,9 +6,8 @@
 
 #include "driver/show.h"
 #include "host/exit_status.h"
-#include "host/frame_hash_log.h"
 #include "host/options.h"
-#include "host/sdl_window.h"
+#include "host/session.h"
 #include "platform/pc.h"
 #include "platform/rom_video_bios.h"
 
@@ -49,35 +48,20 @@ int run_trails(int argc, char** argv) {
         }
     }
 
+    Session session(options);
+    if (const auto status = session.open()) {
+        return *status;
+    }
     std::unique_ptr<Machine> machine =
-        make_pc(*card, options.headless ? ClockKind::virtual_time : ClockKind::real_time,
-                DpmiHostSettings{options.failing_dpmi_functions});
+        make_pc(*card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
     if (rom) {
         try {
             install_rom_video_bios(*machine, std::move(*rom));
         } catch (const MachineFault& fault) {
-            return fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+            return session.fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
         }
     }
-
-    FrameHashLog hashes;
-    if (!options.frame_hashes_path.empty()) {
-        if (!hashes.open(options.frame_hashes_path)) {
-            return fail(EXIT_CANNOT_CREATE, hashes.error());
-        }
-        machine->card().add_scan_out_sink([&hashes](const ScanOut& p) { hashes.record(p); });
-    }
-
-    std::unique_ptr<SdlWindow> window;
-    if (!options.headless) {
-        std::string error;
-        window = SdlWindow::open(960, 720, error);
-        if (!window) {
-            return fail(EXIT_NO_SERVICE, error);
-        }
-        machine->card().add_scan_out_sink([&window](const ScanOut& p) { window->show(p); });
-        machine->host_poll = [&window, &machine] { window->poll(machine->keyboard()); };
-    }
+    session.attach(*machine);
 
     if (options.key_at_start) {
         machine->keyboard().strike(SPACE_KEY);
@@ -91,11 +75,9 @@ int run_trails(int argc, char** argv) {
         MachineScope scope(*machine);
         status = run_show() & 0xFF;
     } catch (const MachineFault& fault) {
-        return fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+        return session.fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+    } catch (const HostAbort& abort) {
+        return session.abort(abort);
     }
-
-    if (!options.frame_hashes_path.empty() && !hashes.finish()) {
-        return fail(EXIT_WRITE_FAILED, hashes.error());
-    }
-    return status;
+    return session.finish(status);
 }

@@ -30,91 +30,248 @@ uint16_t bios_code(const SDL_Keysym& key) {
     const uint16_t character = key.sym > 0 && key.sym < 128 ? static_cast<uint16_t>(key.sym) : 0;
     return static_cast<uint16_t>((key.scancode & 0xFF) << 8 | character);
 }
+
+constexpr uint16_t ESCAPE_KEY = 0x011B;
+
+// One card row widened by a whole factor: the common window widths (640, 960, 1280) get a loop
+// the compiler can unroll, which matters since this writes every pixel of the window each frame.
+void widen_row(const uint32_t* source, uint32_t* out, int width, int factor) {
+    switch (factor) {
+    case 1:
+        std::memcpy(out, source, static_cast<size_t>(width) * 4);
+        break;
+    case 2:
+        for (int x = 0; x < width; ++x, out += 2) {
+            out[0] = out[1] = source[x];
+        }
+        break;
+    case 3:
+        for (int x = 0; x < width; ++x, out += 3) {
+            out[0] = out[1] = out[2] = source[x];
+        }
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x, out += 4) {
+            out[0] = out[1] = out[2] = out[3] = source[x];
+        }
+        break;
+    default:
+        for (int x = 0; x < width; ++x) {
+            for (int repeat = 0; repeat < factor; ++repeat) {
+                *out++ = source[x];
+            }
+        }
+        break;
+    }
+}
 } // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(int width, int height, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings, std::string& error) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver == nullptr && std::getenv("DISPLAY") == nullptr &&
         std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        error = "no display available (DISPLAY is not set); try --headless";
+        error = "no display available (DISPLAY is not set); try --terminal or --headless";
         return nullptr;
     }
-    // Without a GPU, SDL's accelerated paths go through a software GL stack that costs a core;
-    // the window surface with our own scaler costs a few per cent.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Interrupts are trails' own business: they wind the show down rather than close a window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!settings.vsync) {
+        // Without a GPU, SDL's accelerated paths go through a software GL stack that costs a
+        // core; the window surface with our own scaler costs a few per cent.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display available (") + SDL_GetError() + ")";
         return nullptr;
     }
     std::unique_ptr<SdlWindow> self(new SdlWindow());
+    self->settings_ = settings;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     self->window_ = SDL_CreateWindow("trails", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     width, height, SDL_WINDOW_RESIZABLE);
+                                     settings.size.width, settings.size.height, flags);
     if (self->window_ == nullptr) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    SDL_StartTextInput();
+    if (settings.fullscreen) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    if (settings.vsync && !self->open_renderer(error)) {
+        return nullptr;
+    }
     return self;
 }
 
+bool SdlWindow::open_renderer(std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    SDL_RendererInfo info{};
+    if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) {
+        error = "--vsync: this display offers no presents synchronised to its refresh";
+        return false;
+    }
+    return true;
+}
+
 SdlWindow::~SdlWindow() {
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+    }
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With a renderer, its GL driver stays loaded until the process ends: unloading it makes
+    // what the driver keeps for itself look like leaks of unknown origin to the leak checker.
+    if (renderer_ == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
 
 void SdlWindow::show(const ScanOut& picture) {
+    const size_t words = static_cast<size_t>(picture.width) * picture.height;
+    if (picture.width != picture_width_ || picture.height != picture_height_) {
+        layout_changed_ = true;
+        if (texture_ != nullptr) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+        last_picture_.assign(words, 0);
+    }
     picture_width_ = picture.width;
     picture_height_ = picture.height;
-    last_picture_.assign(picture.pixels,
-                         picture.pixels + static_cast<size_t>(picture.width) * picture.height);
-    redraw();
+    // Rows the card left as they were need no drawing: in most scenes much of the screen is
+    // black and stays so.
+    changed_rows_.assign(static_cast<size_t>(picture.height), false);
+    for (int y = 0; y < picture.height; ++y) {
+        const size_t row = static_cast<size_t>(y) * picture.width;
+        if (std::memcmp(&last_picture_[row], picture.pixels + row,
+                        static_cast<size_t>(picture.width) * 4) != 0) {
+            changed_rows_[static_cast<size_t>(y)] = true;
+            std::memcpy(&last_picture_[row], picture.pixels + row,
+                        static_cast<size_t>(picture.width) * 4);
+        }
+    }
+    if (!synchronised()) {
+        draw_on_surface(false);
+    }
 }
 
-void SdlWindow::redraw() {
+void SdlWindow::present_at_refresh() {
+    present_with_renderer();
+}
+
+void SdlWindow::draw_on_surface(bool whole_window) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || picture_width_ == 0) {
         return;
     }
-    const int window_width = surface->w;
-    const int window_height = surface->h;
-    // 320 x 200 on a 4:3 monitor: the pixels are taller than wide.
-    int width = window_width;
-    int height = window_width * 3 / 4;
-    if (height > window_height) {
-        height = window_height;
-        width = window_height * 4 / 3;
+    if (layout_changed_ || whole_window) {
+        placement_ = place_picture({surface->w, surface->h}, {picture_width_, picture_height_},
+                                   settings_.aspect, settings_.integer_scale);
+        // How many window columns each card column becomes.
+        column_repeats_.assign(static_cast<size_t>(picture_width_), 0);
+        for (int x = 0; x < placement_.width; ++x) {
+            ++column_repeats_[static_cast<size_t>(x * picture_width_ / placement_.width)];
+        }
+        whole_factor_ =
+            placement_.width % picture_width_ == 0 ? placement_.width / picture_width_ : 0;
+        SDL_FillRect(surface, nullptr, 0);
+        whole_window = true;
+        layout_changed_ = false;
     }
-    const int left = (window_width - width) / 2;
-    const int top = (window_height - height) / 2;
-    SDL_FillRect(surface, nullptr, 0);
-    if (width <= 0 || height <= 0) {
+    const Placement& at = placement_;
+    if (at.width <= 0 || at.height <= 0) {
         SDL_UpdateWindowSurface(window_);
         return;
     }
     const bool native = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
                         surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
-    std::vector<int> source_column(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        source_column[static_cast<size_t>(x)] = x * picture_width_ / width;
-    }
+    std::vector<SDL_Rect> changed;
     SDL_LockSurface(surface);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* source = last_picture_.data() +
-                                 static_cast<size_t>(y * picture_height_ / height) * picture_width_;
+    const uint32_t* drawn_row = nullptr;
+    int drawn_source = -1;
+    for (int y = 0; y < at.height; ++y) {
+        const int source_row = y * picture_height_ / at.height;
+        if (!whole_window && !changed_rows_[static_cast<size_t>(source_row)]) {
+            continue;
+        }
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                static_cast<size_t>(top + y) * surface->pitch) +
-                    left;
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = source[source_column[static_cast<size_t>(x)]];
-            row[x] = native ? p
-                            : SDL_MapRGB(surface->format, static_cast<uint8_t>(p >> 16),
-                                         static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
+                                                static_cast<size_t>(at.y + y) * surface->pitch) +
+                    at.x;
+        if (source_row == drawn_source) {
+            // A card row repeats on several window rows.
+            std::memcpy(row, drawn_row, static_cast<size_t>(at.width) * 4);
+        } else {
+            const uint32_t* source =
+                last_picture_.data() + static_cast<size_t>(source_row) * picture_width_;
+            if (native && whole_factor_ > 0) {
+                widen_row(source, row, picture_width_, whole_factor_);
+            } else {
+                uint32_t* out = row;
+                for (int x = 0; x < picture_width_; ++x) {
+                    const uint32_t p =
+                        native ? source[x]
+                               : SDL_MapRGB(surface->format, static_cast<uint8_t>(source[x] >> 16),
+                                            static_cast<uint8_t>(source[x] >> 8),
+                                            static_cast<uint8_t>(source[x]));
+                    for (int repeat = column_repeats_[static_cast<size_t>(x)]; repeat > 0;
+                         --repeat) {
+                        *out++ = p;
+                    }
+                }
+            }
+            drawn_source = source_row;
+            drawn_row = row;
+        }
+        if (!changed.empty() && changed.back().y + changed.back().h == at.y + y) {
+            ++changed.back().h;
+        } else {
+            changed.push_back({at.x, at.y + y, at.width, 1});
         }
     }
     SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
+    if (whole_window) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (!changed.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+    }
+}
+
+void SdlWindow::present_with_renderer() {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (picture_width_ > 0) {
+        if (texture_ == nullptr) {
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  picture_width_, picture_height_);
+        }
+        if (texture_ != nullptr) {
+            SDL_UpdateTexture(texture_, nullptr, last_picture_.data(), picture_width_ * 4);
+            const Placement at = place_picture({width, height}, {picture_width_, picture_height_},
+                                               settings_.aspect, settings_.integer_scale);
+            const SDL_Rect target{at.x, at.y, at.width, at.height};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        }
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+    layout_changed_ = true;
 }
 
 void SdlWindow::poll(Keyboard& keyboard) {
@@ -124,15 +281,13 @@ void SdlWindow::poll(Keyboard& keyboard) {
         case SDL_QUIT:
             if (!closed_) {
                 closed_ = true;
-                keyboard.strike(0x011B); // as if Escape had been pressed
+                keyboard.strike(ESCAPE_KEY);
             }
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
             if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
-                const bool fullscreen =
-                    (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                toggle_fullscreen();
                 break;
             }
             if (!is_modifier_only(key.sym)) {
@@ -143,7 +298,10 @@ void SdlWindow::poll(Keyboard& keyboard) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                redraw();
+                layout_changed_ = true;
+                if (!synchronised()) {
+                    draw_on_surface(true);
+                }
             }
             break;
         default:

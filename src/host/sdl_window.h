@@ -5,11 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "host/picture.h"
+#include "host/window_layout.h"
 #include "platform/keyboard.h"
 #include "platform/video_card.h"
 
-// The show in a desktop window: each scan-out is scaled (nearest neighbour) to the largest 4:3
-// rectangle that fits, on the window's own surface, which is the cheap path without a GPU.
+struct WindowSettings {
+    PixelSize size{960, 720};
+    bool fullscreen = false;
+    bool integer_scale = false;
+    Ratio aspect{4, 3};
+    bool vsync = false;
+};
+
+// The show in a desktop window. Normally each scan-out is scaled (nearest neighbour) by our own
+// code onto the window's surface, which is the cheap path where there is no GPU. With vsync, a
+// renderer presents instead, and each present waits for the display's refresh.
 class SdlWindow {
   public:
     ~SdlWindow();
@@ -17,9 +28,14 @@ class SdlWindow {
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     // Null with `error` set when no display can be opened.
-    static std::unique_ptr<SdlWindow> open(int width, int height, std::string& error);
+    static std::unique_ptr<SdlWindow> open(const WindowSettings& settings, std::string& error);
 
+    // Keeps the picture; shows it at once unless presents follow the display's refresh.
     void show(const ScanOut& picture);
+    // With vsync: presents the latest picture and returns at the display's next refresh.
+    void present_at_refresh();
+    bool synchronised() const { return renderer_ != nullptr; }
+
     // Delivers window events: keys into `keyboard` (modifier keys alone are no key), Alt+Enter
     // toggles fullscreen, and closing the window strikes a key so the show winds down.
     void poll(Keyboard& keyboard);
@@ -27,11 +43,22 @@ class SdlWindow {
 
   private:
     SdlWindow() = default;
-    void redraw();
+    bool open_renderer(std::string& error);
+    void draw_on_surface(bool whole_window);
+    void present_with_renderer();
+    void toggle_fullscreen();
 
+    WindowSettings settings_;
     SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
     std::vector<uint32_t> last_picture_;
     int picture_width_ = 0;
     int picture_height_ = 0;
+    bool layout_changed_ = true;
+    Placement placement_;
+    std::vector<int> column_repeats_;
+    int whole_factor_ = 0; // window columns per card column when that is a whole number
+    std::vector<bool> changed_rows_;
     bool closed_ = false;
 };

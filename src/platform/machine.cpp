@@ -12,6 +12,7 @@ constexpr uint32_t PAGE_MASK = 0xFFF;
 
 Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
     : card_(std::move(card)), clock_(std::move(clock)), conventional_(CONVENTIONAL_BYTES) {
+    card_.set_clock(clock_.get());
     card_.on_retrace = [this](int64_t retrace) {
         for (const auto& [when, code] : scheduled_keys_) {
             if (when == retrace) {

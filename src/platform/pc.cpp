@@ -11,7 +11,12 @@ std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock, DpmiH
     } else {
         time = std::make_unique<VirtualClock>();
     }
-    auto machine = std::make_unique<Machine>(card, std::move(time));
+    return make_pc(card, std::move(time), std::move(dpmi));
+}
+
+std::unique_ptr<Machine> make_pc(const CardProfile& card, std::unique_ptr<Clock> clock,
+                                 DpmiHostSettings dpmi) {
+    auto machine = std::make_unique<Machine>(card, std::move(clock));
     install_native_video_bios(*machine);
     install_vga_ports(*machine);
     install_dos_services(*machine);

@@ -12,3 +12,6 @@ enum class ClockKind { virtual_time, real_time };
 // and the DPMI host with the program loaded. Other BIOSes plug into the returned machine.
 std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock,
                                  DpmiHostSettings dpmi = {});
+// The same with a clock of the caller's own, e.g. one that follows a display's refresh.
+std::unique_ptr<Machine> make_pc(const CardProfile& card, std::unique_ptr<Clock> clock,
+                                 DpmiHostSettings dpmi = {});

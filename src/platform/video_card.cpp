@@ -57,6 +57,9 @@ int VideoCard::bytes_per_pixel() const {
 }
 
 void VideoCard::set_mode(const ModeDescription* mode, bool linear, bool clear_memory) {
+    if (clock_ != nullptr) {
+        advance_to(clock_->now());
+    }
     if (mode_ != nullptr) {
         // The monitor shows the last picture of a graphics mode once more as it leaves it.
         scan_out();
@@ -71,6 +74,9 @@ void VideoCard::set_mode(const ModeDescription* mode, bool linear, bool clear_me
                            : 160;
     if (clear_memory) {
         std::fill(vram_.begin(), vram_.end(), 0);
+    }
+    if (on_mode_set) {
+        on_mode_set(mode_);
     }
 }
 

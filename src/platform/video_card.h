@@ -74,8 +74,15 @@ class VideoCard {
     int64_t scan_outs() const { return scan_out_count_; }
 
     void add_scan_out_sink(ScanOutSink sink) { sinks_.push_back(std::move(sink)); }
+    // The clock the beam runs on. With it, a mode set first lets the beam catch up, so that
+    // retraces that began in the old mode are not taken for retraces of the new one (on a real
+    // clock, time passes while nobody polls the card).
+    void set_clock(Clock* clock) { clock_ = clock; }
     // Called with each retrace's number as it begins, before its scan-out.
     std::function<void(int64_t)> on_retrace;
+    // Called after every mode set with the new graphics mode, or null for text mode, so that a
+    // front end can hand the screen back before the program writes text to it.
+    std::function<void(const ModeDescription*)> on_mode_set;
 
   private:
     void scan_out();
@@ -90,4 +97,5 @@ class VideoCard {
     int64_t scan_out_count_ = 0;
     std::vector<ScanOutSink> sinks_;
     std::vector<uint32_t> picture_;
+    Clock* clock_ = nullptr;
 };

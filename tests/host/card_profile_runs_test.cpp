@@ -137,17 +137,24 @@ TEST(CardProfileRuns, EachCardAndRefusedDpmiFunctionEndsAsItShould) {
     rmdir(directory);
 }
 
-TEST(CardProfileRuns, HelpNamesEveryCardAndTheDpmiOption) {
+TEST(CardProfileRuns, CardListNamesEveryCardAndHelpTheDpmiOption) {
     char directory[] = "/tmp/trails-help-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
-    const ProgramRun run = start({"--help"}, std::string(directory) + "/help");
+    const ProgramRun run = start({"--list-cards"}, std::string(directory) + "/help");
     EXPECT_EQ(finish(run), 0);
-    const std::string help = read_file(run.out_path);
+    const std::string cards = read_file(run.out_path);
     for (const char* name :
-         {"standard", "banked-4k", "lfb-4k", "lfb-only", "no-vbe", "bad-signature", "no-32bpp",
-          "no-32bpp-mode0", "set-fails", "odd-granularity", "--fail-dpmi"}) {
-        EXPECT_NE(help.find(name), std::string::npos) << name;
+         {"standard ", "banked-4k ", "lfb-4k ", "lfb-only ", "no-vbe ", "bad-signature ",
+          "no-32bpp ", "no-32bpp-mode0 ", "set-fails ", "odd-granularity "}) {
+        EXPECT_NE(cards.find(name), std::string::npos) << name;
     }
+    const ProgramRun help = start({"--help"}, std::string(directory) + "/usage");
+    EXPECT_EQ(finish(help), 0);
+    const std::string usage = read_file(help.out_path);
+    EXPECT_NE(usage.find("--fail-dpmi"), std::string::npos);
+    EXPECT_NE(usage.find("--list-cards"), std::string::npos);
+    unlink(help.out_path.c_str());
+    unlink(help.err_path.c_str());
     const ProgramRun bad = start({"--fail-dpmi", "08000"}, std::string(directory) + "/bad");
     EXPECT_EQ(finish(bad), 64);
     EXPECT_NE(read_file(bad.err_path).find("--fail-dpmi"), std::string::npos);

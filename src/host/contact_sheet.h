@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "host/output_file.h"
+#include "host/picture.h"
+#include "host/scan_out_output.h"
+
+// One PNG that shows the whole show at a glance: a thumbnail of the first scan-out of every
+// second, labelled with its time and its scan-out number (for --screenshot).
+class ContactSheet final : public ScanOutOutput {
+  public:
+    explicit ContactSheet(Ratio aspect);
+    bool open(const std::string& path, std::string& error);
+    void take(const ScanOut& picture) override;
+    void finish() override;
+
+    // The sheet of the thumbnails taken so far.
+    Picture compose() const;
+
+  private:
+    struct Thumbnail {
+        int64_t scan_out;
+        Picture picture;
+    };
+
+    PixelSize thumbnail_size_;
+    OutputFile file_;
+    std::vector<Thumbnail> thumbnails_;
+    int64_t scan_outs_ = 0;
+};

@@ -1,0 +1,265 @@
+#include "host/ffmpeg_process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "host/signals.h"
+
+extern char** environ;
+
+namespace {
+// The dispositions trails changes that a child must not inherit.
+void reset_signals(posix_spawnattr_t& attributes) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGQUIT}) {
+        sigaddset(&defaults, s);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETPGROUP);
+}
+
+// Half a second of frames: more than ffmpeg needs to start up.
+constexpr size_t QUEUED_FRAMES = 35;
+
+void pause_briefly() {
+    const timespec ten_ms{0, 10'000'000};
+    nanosleep(&ten_ms, nullptr);
+}
+} // namespace
+
+FfmpegProcess::~FfmpegProcess() {
+    kill();
+    if (messages_ != nullptr) {
+        std::fclose(messages_);
+    }
+}
+
+bool FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_input,
+                          std::string& error, bool& missing) {
+    missing = false;
+    if (messages_ != nullptr) {
+        std::fclose(messages_);
+    }
+    messages_ = std::tmpfile();
+    if (messages_ == nullptr) {
+        error = std::string("cannot keep ffmpeg's messages: ") + std::strerror(errno);
+        return false;
+    }
+    int pipe_ends[2] = {-1, -1};
+    if (reads_input && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
+        return false;
+    }
+    std::vector<std::string> argv_strings{"ffmpeg"};
+    argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : argv_strings) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (reads_input) {
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    reset_signals(attributes);
+    const int result = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (reads_input) {
+        ::close(pipe_ends[0]);
+    }
+    if (result != 0) {
+        pid_ = -1;
+        if (reads_input) {
+            ::close(pipe_ends[1]);
+        }
+        missing = result == ENOENT || result == EACCES;
+        error = missing ? "ffmpeg is needed for this recording and was not found (install ffmpeg)"
+                        : std::string("cannot start ffmpeg: ") + std::strerror(result);
+        return false;
+    }
+    if (reads_input) {
+        input_ = pipe_ends[1];
+        closing_ = false;
+        broken_ = false;
+        fed_ = false;
+        feeder_ = std::thread([this] { feed(); });
+    }
+    return true;
+}
+
+void FfmpegProcess::feed() {
+    for (;;) {
+        std::vector<uint8_t> frame;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) {
+                break;
+            }
+            frame = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        const uint8_t* at = frame.data();
+        size_t left = frame.size();
+        while (left > 0) {
+            const ssize_t written = ::write(input_, at, left);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                std::lock_guard lock(mutex_);
+                broken_ = true;
+                queue_.clear();
+                break;
+            }
+            at += written;
+            left -= static_cast<size_t>(written);
+        }
+        std::lock_guard lock(mutex_);
+        if (broken_) {
+            break;
+        }
+        spare_.push_back(std::move(frame));
+    }
+    ::close(input_);
+    input_ = -1;
+    {
+        std::lock_guard lock(mutex_);
+        fed_ = true;
+    }
+    changed_.notify_all();
+}
+
+void FfmpegProcess::stop_feeding() {
+    if (feeder_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        feeder_.join();
+    }
+}
+
+bool FfmpegProcess::write(const void* data, size_t bytes) {
+    std::unique_lock lock(mutex_);
+    while (queue_.size() >= QUEUED_FRAMES && !broken_) {
+        // Looking up now and then lets a second interrupt stop a stalled encoder.
+        changed_.wait_for(lock, std::chrono::milliseconds(50));
+        lock.unlock();
+        abort_if_interrupted_twice();
+        lock.lock();
+    }
+    if (broken_) {
+        return false;
+    }
+    std::vector<uint8_t> frame;
+    if (!spare_.empty()) {
+        frame = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    const auto* begin = static_cast<const uint8_t*>(data);
+    frame.assign(begin, begin + bytes);
+    queue_.push_back(std::move(frame));
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+bool FfmpegProcess::finish(std::string& error) {
+    if (feeder_.joinable()) {
+        std::unique_lock lock(mutex_);
+        closing_ = true;
+        changed_.notify_all();
+        while (!fed_) {
+            changed_.wait_for(lock, std::chrono::milliseconds(50));
+            lock.unlock();
+            abort_if_interrupted_twice();
+            lock.lock();
+        }
+    }
+    stop_feeding();
+    int status = 0;
+    for (;;) {
+        abort_if_interrupted_twice();
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
+            pid_ = -1;
+            return false;
+        }
+        pause_briefly();
+    }
+    pid_ = -1;
+    // At this log level ffmpeg says nothing unless something failed, and some failures (a
+    // file that cannot be closed) still end with status 0.
+    const std::string message = first_message();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && message.empty()) {
+        return true;
+    }
+    error = "ffmpeg failed" + (message.empty() ? std::string() : ": " + message);
+    return false;
+}
+
+void FfmpegProcess::kill() {
+    if (pid_ > 0) {
+        // Killed first, so that a feeder blocked in a write is released.
+        ::kill(pid_, SIGKILL);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+    }
+    stop_feeding();
+    if (pid_ > 0) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+}
+
+std::string FfmpegProcess::first_message() const {
+    if (messages_ == nullptr) {
+        return {};
+    }
+    std::fflush(messages_);
+    std::rewind(messages_);
+    char line[1024];
+    while (std::fgets(line, sizeof line, messages_) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+            text.pop_back();
+        }
+        if (!text.empty()) {
+            return text;
+        }
+    }
+    return {};
+}

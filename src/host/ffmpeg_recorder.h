@@ -1,0 +1,45 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/ffmpeg_process.h"
+#include "host/output_file.h"
+#include "host/picture.h"
+#include "host/recording_format.h"
+#include "host/scan_out_output.h"
+
+// A recording that ffmpeg encodes from raw frames on a pipe. Video (.mp4, .mkv, .webm) takes
+// one process. A GIF takes two, so that no pass holds the clip in memory: the first gathers
+// the palette of the whole clip while keeping the frames losslessly in a work directory, the
+// second maps the frames to that palette.
+class FfmpegRecorder final : public ScanOutOutput {
+  public:
+    FfmpegRecorder(RecordingFormat format, ScanOutSelection selection, PixelSize size,
+                   Ratio pixel_aspect);
+    ~FfmpegRecorder() override;
+    // False with `error` and the exit `status` (69: no ffmpeg; 73: file not creatable).
+    bool open(const std::string& path, std::string& error, int& status);
+    void take(const ScanOut& picture) override;
+    void finish() override;
+
+  private:
+    std::vector<std::string> input_arguments(const ScanOut& first) const;
+    std::vector<std::string> video_arguments(const ScanOut& first) const;
+    std::vector<std::string> palette_pass_arguments(const ScanOut& first) const;
+    std::vector<std::string> gif_pass_arguments() const;
+    std::string scale_filter() const;
+    void start_encoder(const ScanOut& first);
+    [[noreturn]] void fail(const std::string& message);
+    void remove_work_directory();
+
+    RecordingFormat format_;
+    ScanOutSelection selection_;
+    PixelSize size_;
+    Ratio pixel_aspect_;
+    OutputFile file_;
+    std::string work_directory_;
+    FfmpegProcess encoder_;
+    bool started_ = false;
+    int64_t frames_ = 0;
+};

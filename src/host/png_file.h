@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "host/output_file.h"
+#include "host/picture.h"
+
+enum class PngCompression { fast, small };
+
+// Writes `picture` as an 8-bit RGB PNG into `file`, whose pixels are `pixel_aspect` (width :
+// height) in shape, recorded so that viewers which honour it show the intended shape. False
+// with `file.error()` set when writing failed.
+bool write_png(OutputFile& file, const Picture& picture, Ratio pixel_aspect,
+               PngCompression compression);
+
+// Opens `path`, writes the picture and commits it.
+bool save_png(const std::string& path, const Picture& picture, Ratio pixel_aspect,
+              PngCompression compression, std::string& error);

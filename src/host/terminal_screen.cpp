@@ -1,0 +1,112 @@
+#include "host/terminal_screen.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "host/signals.h"
+
+namespace {
+constexpr char ENTER[] = "\033[?1049h\033[?25l\033[0;48;2;0;0;0m\033[2J";
+constexpr char LEAVE[] = "\033[0m\033[?25h\033[?1049l";
+
+int output = -1;
+termios saved_input{};
+std::atomic<bool> input_changed{false};
+std::atomic<bool> picture_shown{false};
+std::atomic<bool> exit_hook_installed{false};
+
+// Async-signal-safe: write and poll only, and a bounded wait for a terminal that is slow.
+void write_all(const char* text, size_t length) {
+    int stalls = 0;
+    while (length > 0 && output >= 0) {
+        const ssize_t written = ::write(output, text, length);
+        if (written > 0) {
+            text += written;
+            length -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && errno == EAGAIN && ++stalls <= 20) {
+            pollfd wait{output, POLLOUT, 0};
+            ::poll(&wait, 1, 50);
+            continue;
+        }
+        return;
+    }
+}
+
+void restore_at_exit() {
+    terminal_screen::restore();
+}
+
+void install_hooks() {
+    if (!exit_hook_installed.exchange(true)) {
+        std::atexit(restore_at_exit);
+    }
+    set_fatal_signal_cleanup(terminal_screen::restore);
+}
+} // namespace
+
+namespace terminal_screen {
+
+bool open(std::string& error) {
+    if (!::isatty(STDOUT_FILENO)) {
+        error = "--terminal: standard output is not a terminal";
+        return false;
+    }
+    const char* name = ::ttyname(STDOUT_FILENO);
+    output = name == nullptr ? -1 : ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (output < 0) {
+        error = std::string("--terminal: cannot open the terminal: ") + std::strerror(errno);
+        return false;
+    }
+    install_hooks();
+    return true;
+}
+
+int output_descriptor() {
+    return output;
+}
+
+void take_keys() {
+    if (!::isatty(STDIN_FILENO) || input_changed.load() ||
+        ::tcgetattr(STDIN_FILENO, &saved_input) != 0) {
+        return;
+    }
+    termios raw = saved_input;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+        input_changed.store(true);
+    }
+}
+
+void enter_picture() {
+    if (!picture_shown.exchange(true)) {
+        write_all(ENTER, sizeof ENTER - 1);
+    }
+}
+
+void leave_picture() {
+    if (picture_shown.exchange(false)) {
+        write_all(LEAVE, sizeof LEAVE - 1);
+    }
+}
+
+void restore() {
+    leave_picture();
+    if (input_changed.exchange(false)) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_input);
+    }
+}
+
+} // namespace terminal_screen

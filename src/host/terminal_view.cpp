@@ -1,0 +1,205 @@
+#include "host/terminal_view.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "host/signals.h"
+#include "host/terminal_screen.h"
+
+namespace {
+constexpr uint16_t ESCAPE_KEY = 0x011B;
+constexpr uint16_t ENTER_KEY = 0x1C0D;
+constexpr uint16_t SPACE_KEY = 0x3920;
+// How long a frame that is being written may take to finish once the view is closing.
+constexpr auto CLOSING_GRACE = std::chrono::milliseconds(300);
+
+uint16_t bios_code(unsigned char byte) {
+    switch (byte) {
+    case 0x1B:
+        return ESCAPE_KEY;
+    case '\r':
+    case '\n':
+        return ENTER_KEY;
+    case ' ':
+        return SPACE_KEY;
+    default:
+        return byte;
+    }
+}
+} // namespace
+
+std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect, std::string& error) {
+    if (!terminal_screen::open(error)) {
+        return nullptr;
+    }
+    std::unique_ptr<TerminalView> self(new TerminalView());
+    self->aspect_ = aspect;
+    terminal_screen::take_keys();
+    catch_terminal_stop();
+    self->start_writer();
+    return self;
+}
+
+void TerminalView::start_writer() {
+    stopping_ = false;
+    fresh_ = false;
+    writer_ = std::thread([this] { write_frames(); });
+}
+
+void TerminalView::stop_writer() {
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
+    }
+}
+
+// Ctrl+Z: the shell gets its terminal back as it was; on `fg` the picture returns, drawn anew.
+void TerminalView::suspend() {
+    const bool was_showing = writer_.joinable();
+    stop_writer();
+    terminal_screen::restore();
+    suspend_now();
+    terminal_screen::take_keys();
+    showing_ = false;
+    layout_known_ = false;
+    if (was_showing) {
+        start_writer();
+    }
+}
+
+TerminalView::~TerminalView() {
+    leave_picture();
+    terminal_screen::restore();
+}
+
+CellLayout TerminalView::current_layout() {
+    if (!layout_known_ || take_terminal_resize()) {
+        winsize size{};
+        if (ioctl(terminal_screen::output_descriptor(), TIOCGWINSZ, &size) != 0 ||
+            size.ws_col == 0 || size.ws_row == 0) {
+            size.ws_col = 80;
+            size.ws_row = 24;
+        }
+        layout_ = fit_cells(size.ws_col, size.ws_row, aspect_);
+        layout_known_ = true;
+    }
+    return layout_;
+}
+
+void TerminalView::show(const ScanOut& picture) {
+    if (!writer_.joinable()) {
+        return;
+    }
+    if (!showing_) {
+        showing_ = true;
+        terminal_screen::enter_picture();
+    }
+    const CellLayout layout = current_layout();
+    {
+        std::lock_guard lock(mutex_);
+        newest_.assign(picture.pixels,
+                       picture.pixels + static_cast<size_t>(picture.width) * picture.height);
+        newest_width_ = picture.width;
+        newest_height_ = picture.height;
+        newest_layout_ = layout;
+        fresh_ = true;
+    }
+    wake_.notify_one();
+}
+
+void TerminalView::poll(Keyboard& keyboard) {
+    if (take_terminal_stop()) {
+        suspend();
+    }
+    if (input_closed_ || !::isatty(STDIN_FILENO)) {
+        return;
+    }
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+        unsigned char bytes[64];
+        const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count <= 0) {
+            input_closed_ = count == 0;
+            return;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            keyboard.strike(bios_code(bytes[i]));
+        }
+    }
+}
+
+void TerminalView::leave_picture() {
+    stop_writer();
+    terminal_screen::leave_picture();
+}
+
+void TerminalView::write_frames() {
+    std::vector<uint32_t> picture;
+    int width = 0;
+    int height = 0;
+    CellLayout layout;
+    CellPicture shown;
+    std::string bytes;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return fresh_ || stopping_; });
+            if (stopping_) {
+                return;
+            }
+            picture.swap(newest_);
+            width = newest_width_;
+            height = newest_height_;
+            layout = newest_layout_;
+            fresh_ = false;
+        }
+        const CellPicture cells = cells_of(picture.data(), width, height, layout);
+        bytes.clear();
+        encode_cells(shown, cells, bytes);
+        if (!write_out(bytes)) {
+            return;
+        }
+    }
+}
+
+// Writes as the terminal takes it, looking up now and then to see whether the view is closing.
+bool TerminalView::write_out(const std::string& bytes) {
+    const int fd = terminal_screen::output_descriptor();
+    const char* at = bytes.data();
+    size_t left = bytes.size();
+    std::chrono::steady_clock::time_point deadline{};
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, left);
+        if (written > 0) {
+            at += written;
+            left -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN && errno != EINTR) {
+            return false; // the terminal went away
+        }
+        pollfd wait{fd, POLLOUT, 0};
+        ::poll(&wait, 1, 50);
+        bool closing = false;
+        {
+            std::lock_guard lock(mutex_);
+            closing = stopping_;
+        }
+        if (closing) {
+            const auto now = std::chrono::steady_clock::now();
+            if (deadline == std::chrono::steady_clock::time_point{}) {
+                deadline = now + CLOSING_GRACE;
+            } else if (now > deadline) {
+                return false;
+            }
+        }
+    }
+    return true;
+}

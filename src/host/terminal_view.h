@@ -1,0 +1,57 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/picture.h"
+#include "host/terminal_picture.h"
+#include "platform/keyboard.h"
+#include "platform/video_card.h"
+
+// The show in the terminal, in real time. The show's thread only hands each scan-out over; a
+// thread of the view turns the newest one into characters and writes them as fast as the
+// terminal takes them. A slow terminal therefore loses frames, never slows the show.
+class TerminalView {
+  public:
+    ~TerminalView();
+    // Null with `error` set when standard output is not a terminal.
+    static std::unique_ptr<TerminalView> open(Ratio aspect, std::string& error);
+
+    void show(const ScanOut& picture);
+    // Keys typed since the last poll go into `keyboard`; a change of the terminal's size is
+    // taken up.
+    void poll(Keyboard& keyboard);
+    // The card went back to text mode: the terminal's own screen returns, so that what the
+    // program writes now stays to be read.
+    void leave_picture();
+
+  private:
+    TerminalView() = default;
+    void start_writer();
+    void stop_writer();
+    void suspend();
+    void write_frames();
+    bool write_out(const std::string& bytes);
+    CellLayout current_layout();
+
+    Ratio aspect_;
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    // Guarded by mutex_: the newest picture not yet taken by the writer.
+    std::vector<uint32_t> newest_;
+    int newest_width_ = 0;
+    int newest_height_ = 0;
+    CellLayout newest_layout_;
+    bool fresh_ = false;
+    bool stopping_ = false;
+
+    CellLayout layout_;
+    bool layout_known_ = false;
+    bool showing_ = false;
+    bool input_closed_ = false;
+};

@@ -1,0 +1,35 @@
+#include "host/timing_log.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+
+#include "host/exit_status.h"
+#include "host/host_abort.h"
+
+bool TimingLog::open(const std::string& path, std::string& error) {
+    if (!file_.open(path)) {
+        error = file_.error();
+        return false;
+    }
+    times_.reserve(4096);
+    return true;
+}
+
+void TimingLog::take(const ScanOut& picture) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    times_.emplace_back(picture.index, int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
+}
+
+void TimingLog::finish() {
+    for (const auto& [index, nanoseconds] : times_) {
+        char line[64];
+        const int length =
+            std::snprintf(line, sizeof line, "%" PRId64 " %" PRId64 "\n", index, nanoseconds);
+        file_.write(line, static_cast<size_t>(length));
+    }
+    if (!file_.commit()) {
+        throw HostAbort{EXIT_WRITE_FAILED, file_.error()};
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/output_file.h"
+#include "host/scan_out_output.h"
+
+// --timing-log: when each scan-out reached the host, on the monotonic clock. The times are
+// kept in memory and written at the end, so that measuring costs the run no I/O.
+class TimingLog final : public ScanOutOutput {
+  public:
+    bool open(const std::string& path, std::string& error);
+    void take(const ScanOut& picture) override;
+    void finish() override;
+
+  private:
+    OutputFile file_;
+    std::vector<std::pair<int64_t, int64_t>> times_;
+};

@@ -1,0 +1,117 @@
+// The command line as users meet it: help, version, and one clear line for every mistake.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "trails_process.h"
+
+namespace {
+int count_lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(Options, HelpListsEveryOptionWithItsMeaning) {
+    ScratchDirectory scratch;
+    const Finished run = run_trails(scratch, {"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* option :
+         {"--headless", "--terminal", "--window", "--fullscreen", "--integer-scale",
+          "--square-pixels", "--vsync", "--record ", "--record-size", "--record-range",
+          "--screenshot", "--png-dir", "--contact-sheet", "--timing-log", "--version"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 100u) << line;
+    }
+}
+
+TEST(Options, VersionIsOneLine) {
+    ScratchDirectory scratch;
+    const Finished run = run_trails(scratch, {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("trails ", 0), 0u);
+    EXPECT_EQ(count_lines(run.out), 1);
+}
+
+struct Misuse {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* complaint;
+};
+
+class BadUsage : public testing::TestWithParam<Misuse> {};
+
+TEST_P(BadUsage, IsOneLineAndStatus64) {
+    ScratchDirectory scratch;
+    const Finished run = run_trails(scratch, GetParam().arguments);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(count_lines(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find(GetParam().complaint), std::string::npos) << run.err;
+    EXPECT_TRUE(scratch.names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadUsage,
+    testing::Values(
+        Misuse{"UnknownOption", {"--bogus"}, "unknown option '--bogus'"},
+        Misuse{"StrayArgument", {"stray"}, "unexpected argument 'stray'"},
+        Misuse{"ScreenshotWithoutNumber", {"--screenshot", "shot.png"}, "N:FILE"},
+        Misuse{"ScreenshotNegative", {"--screenshot", "-3:shot.png"}, "N:FILE"},
+        Misuse{"UnknownRecordingFormat", {"--record", "show.avi"}, "cannot tell the format"},
+        Misuse{"RecordWithoutFile", {"--record"}, "--record"},
+        Misuse{"RangeWithoutRecord", {"--record-range", "5:9"}, "requires --record"},
+        Misuse{"RangeBackwards", {"--record", "a.y4m", "--record-range", "9:5"}, "FIRST:LAST"},
+        Misuse{"OddVideoSize", {"--record", "a.mp4", "--record-size", "321x240"}, "even"},
+        Misuse{"WindowSizeNotASize", {"--window", "big"}, "WIDTHxHEIGHT"},
+        Misuse{"HeadlessTerminal", {"--headless", "--terminal"}, "excludes"},
+        Misuse{"HeadlessFullscreen", {"--headless", "--fullscreen"}, "excludes"},
+        Misuse{
+            "PictureSizeAlone", {"--picture-size", "640x480"}, "needs --screenshot or --png-dir"},
+        Misuse{"KeyAtNotANumber", {"--key-at", "soon"}, "--key-at"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Unwritable {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+};
+
+class OutputProblem : public testing::TestWithParam<Unwritable> {};
+
+// A file that cannot be made is reported before the show runs (73), one that cannot be
+// written when that happens (74); either way in one line, and nothing is left behind.
+TEST_P(OutputProblem, IsOneLineAndNoFile) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(::symlink("/dev/full", (scratch / "full.y4m").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/full", (scratch / "full.png").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/full", (scratch / "full.txt").c_str()), 0);
+    ASSERT_EQ(::mkdir((scratch / "folder.y4m").c_str(), 0755), 0);
+    std::vector<std::string> arguments{"--headless"};
+    for (const std::string& a : GetParam().arguments) {
+        arguments.push_back(a);
+    }
+    const Finished run = run_trails(scratch, arguments);
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    EXPECT_EQ(count_lines(run.err), 1) << run.err;
+    EXPECT_EQ(scratch.names(),
+              (std::vector<std::string>{"folder.y4m", "full.png", "full.txt", "full.y4m"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OutputProblem,
+    testing::Values(
+        Unwritable{"MissingDirectory", {"--record", "/nonexistent/show.y4m"}, 73},
+        Unwritable{"Directory", {"--record", "folder.y4m"}, 73},
+        Unwritable{"UnwritableDirectory", {"--record", "/proc/show.mp4"}, 73},
+        Unwritable{"ScreenshotInMissingDirectory", {"--screenshot", "5:/nonexistent/shot.png"}, 73},
+        Unwritable{"SheetInMissingDirectory", {"--contact-sheet", "/nonexistent/sheet.png"}, 73},
+        Unwritable{"PngDirInMissingDirectory", {"--png-dir", "/nonexistent/frames"}, 73},
+        Unwritable{"FullDiskY4m", {"--record", "full.y4m"}, 74},
+        Unwritable{"FullDiskScreenshot", {"--screenshot", "5:full.png"}, 74},
+        Unwritable{"FullDiskHashes", {"--frame-hashes", "full.txt"}, 74}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace

@@ -1,0 +1,153 @@
+// Recordings of a headless run, read back as a player would read them.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "media_files.h"
+#include "trails_process.h"
+
+namespace {
+constexpr int64_t SCAN_OUTS = 2721;
+
+bool is_partial(const std::string& name) {
+    return name.find(".partial-") != std::string::npos || name.find(".work-") != std::string::npos;
+}
+
+// "key=value" lines of ffprobe about the first video stream.
+std::string probe(const std::string& path, const std::string& entries) {
+    return shell_output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                        "stream=" +
+                        entries + " -of default=noprint_wrappers=1 '" + path + "'");
+}
+
+TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
+    ScratchDirectory scratch;
+    const std::vector<int64_t> shots{0, 700, 1500, 2720};
+    std::vector<std::string> arguments{"--headless", "--record", "show.y4m"};
+    for (const int64_t n : shots) {
+        arguments.insert(arguments.end(),
+                         {"--screenshot", std::to_string(n) + ":" + std::to_string(n) + ".png"});
+    }
+    const Finished run = run_trails(scratch, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const auto video = read_y4m(scratch / "show.y4m");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->header,
+              "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XYSCSS=444 XCOLORRANGE=LIMITED");
+    EXPECT_EQ(video->frames, SCAN_OUTS);
+    EXPECT_TRUE(video->whole);
+    for (const int64_t n : shots) {
+        const auto shot = read_png(scratch / (std::to_string(n) + ".png"));
+        ASSERT_TRUE(shot);
+        const std::vector<uint32_t> frame = video->frame_rgb(n);
+        int worst = 0;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            for (int shift = 0; shift <= 16; shift += 8) {
+                worst =
+                    std::max(worst, std::abs(static_cast<int>((frame[i] >> shift) & 0xFF) -
+                                             static_cast<int>((shot->pixels[i] >> shift) & 0xFF)));
+            }
+        }
+        // 8-bit studio-range YUV cannot hold every RGB colour: a few levels off at most.
+        EXPECT_LE(worst, 4) << "scan-out " << n;
+    }
+}
+
+// An excerpt, so that the encoding stays short; the Y4M test covers the whole show.
+TEST(Recording, Mp4PlaysOneFramePerScanOutAt70FramesASecondIn4To3) {
+    if (!have_program("ffprobe")) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    ScratchDirectory scratch;
+    const Finished run =
+        run_trails(scratch, {"--headless", "--record", "show.mp4", "--record-range", "1000:1349"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(probe(scratch / "show.mp4",
+                    "codec_name,width,height,sample_aspect_ratio,pix_fmt,r_frame_rate,"
+                    "nb_read_frames"),
+              "codec_name=h264\nwidth=960\nheight=720\nsample_aspect_ratio=1:1\n"
+              "pix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=350\n");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"show.mp4"});
+}
+
+TEST(Recording, GifExcerptRunsAt35FramesASecond) {
+    if (!have_program("ffprobe")) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    ScratchDirectory scratch;
+    const Finished run =
+        run_trails(scratch, {"--headless", "--record", "clip.gif", "--record-range", "700:839"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(probe(scratch / "clip.gif", "width,height,nb_read_frames"),
+              "width=640\nheight=480\nnb_read_frames=70\n");
+    // Delays are whole hundredths of a second: at 35 a second they alternate between 3 and 2
+    // and add up exactly, 70 frames in 2 seconds.
+    EXPECT_EQ(shell_output("ffprobe -v error -show_entries packet=duration_time -of csv=p=0 '" +
+                           scratch / "clip.gif" + "' | sort | uniq -c | tr -s ' '"),
+              " 10 0.020000\n 60 0.030000\n");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"clip.gif"});
+}
+
+struct Interruption {
+    const char* name;
+    int signals;
+};
+
+class Interrupted : public testing::TestWithParam<Interruption> {};
+
+// One interrupt winds the show down and completes the file; two end at once and leave none.
+// Either way nothing half-written stays behind.
+TEST_P(Interrupted, LeavesACompleteFileOrNone) {
+    const std::string name = GetParam().name;
+    if (name.find(".mp4") != std::string::npos && !have_program("ffprobe")) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    ScratchDirectory scratch;
+    TrailsProcess trails(scratch, {"--headless", "--record", name});
+    // Interrupted while frames are being written.
+    const bool started = eventually(20, [&] {
+        for (const std::string& n : scratch.names()) {
+            struct stat info {};
+            if (is_partial(n) && ::stat((scratch / n).c_str(), &info) == 0 && info.st_size > 0) {
+                return true;
+            }
+        }
+        return false;
+    });
+    ASSERT_TRUE(started);
+    for (int i = 0; i < GetParam().signals; ++i) {
+        trails.signal(i == 0 ? SIGINT : SIGTERM);
+    }
+    const Finished run = trails.wait(120);
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (GetParam().signals > 1) {
+        EXPECT_TRUE(scratch.names().empty());
+        return;
+    }
+    ASSERT_EQ(scratch.names(), std::vector<std::string>{name});
+    if (name.find(".y4m") != std::string::npos) {
+        const auto video = read_y4m(scratch / name);
+        ASSERT_TRUE(video);
+        EXPECT_TRUE(video->whole);
+        EXPECT_GT(video->frames, 0);
+        EXPECT_LT(video->frames, SCAN_OUTS);
+    } else {
+        EXPECT_NE(probe(scratch / name, "nb_read_frames").find("nb_read_frames="),
+                  std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, Interrupted,
+                         testing::Values(Interruption{"show.y4m", 1}, Interruption{"show.y4m", 2},
+                                         Interruption{"show.mp4", 1}, Interruption{"show.mp4", 2}),
+                         [](const auto& info) {
+                             return std::string(info.param.signals == 1 ? "Once" : "Twice") +
+                                    (std::string(info.param.name).find("y4m") != std::string::npos
+                                         ? "Y4m"
+                                         : "Mp4");
+                         });
+} // namespace
