@@ -1,5 +1,5 @@
 # Two entry points: `make run` plays the show, `make test` builds and runs every test.
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libcli11-dev libpng-dev
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libcli11-dev libpng-dev libx86emu-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
 	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios
 
@@ -15,6 +15,9 @@ test: deps-test
 	cmake --preset sanitize -DBUILD_TESTING=ON
 	cmake --build --preset sanitize
 	cd build-sanitize && ctest --output-on-failure -j$$(nproc)
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
 
 build: deps-build
 	cmake --preset default

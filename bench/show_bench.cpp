@@ -11,6 +11,7 @@
 #include "driver/show.h"
 #include "driver/tables.h"
 #include "platform/pc.h"
+#include "support/display_layer_state.h"
 #include "video/frame_buffer.h"
 
 namespace {
@@ -22,6 +23,7 @@ void BM_show_headless(benchmark::State& state) {
     for (auto _ : state) {
         auto machine = make_pc(standard_card(), ClockKind::virtual_time);
         MachineScope scope(*machine);
+        reset_display_layer_state();
         random_state = 1;
         std::memset(FrameBuffer, 0, sizeof FrameBuffer);
         benchmark::DoNotOptimize(show::main());

@@ -6,6 +6,7 @@
 #include "host/exit_status.h"
 #include "host/output_options.h"
 #include "platform/card_profile.h"
+#include "platform/video_bios_rom.h"
 
 namespace {
 // Help lines carry only the value's form: what an option needs or excludes is said when it
@@ -28,6 +29,39 @@ std::string check_key_at(const std::string& value) {
     }
     return {};
 }
+
+// A DPMI function number: one to four hexadecimal digits, as in "0800".
+std::string check_dpmi_function(const std::string& value) {
+    if (value.empty() || value.size() > 4 ||
+        value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return "must be a DPMI function number in hexadecimal (e.g. 0800)";
+    }
+    return {};
+}
+
+// One of `names`; the help line names the choices itself, so the validator adds nothing there.
+CLI::Validator one_of(std::vector<std::string> names) {
+    return CLI::Validator(
+        [names](const std::string& value) -> std::string {
+            for (const std::string& name : names) {
+                if (value == name) {
+                    return {};
+                }
+            }
+            std::string list;
+            for (const std::string& name : names) {
+                list += (list.empty() ? "" : ", ") + name;
+            }
+            return "must be one of " + list;
+        },
+        "", "choice");
+}
+
+void print_cards() {
+    for (const CardProfile& card : card_profiles()) {
+        std::printf("%-16s %s\n", card.name.c_str(), card.description.c_str());
+    }
+}
 } // namespace
 
 std::optional<int> parse_options(int argc, char** argv, Options& options) {
@@ -45,9 +79,20 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
     app.add_option("--key-at", key_at, "strike a key at the start, or as retrace N begins")
         ->type_name("start|N")
         ->check(CLI::Validator(check_key_at, "", "key time"));
-    app.add_option("--card", options.card, "the emulated video card")
+    app.add_option("--card", options.card, "the emulated video card (default standard)")
         ->type_name("NAME")
-        ->check(CLI::IsMember(card_profile_names()));
+        ->check(one_of(card_profile_names()));
+    bool list_cards = false;
+    app.add_flag("--list-cards", list_cards, "list the emulated video cards and exit");
+    app.add_option("--bios", options.bios,
+                   "the video BIOS: ours, or a packaged ROM run in an x86 emulator")
+        ->type_name("native|vgabios|seabios")
+        ->check(one_of(video_bios_names()));
+    std::vector<std::string> failing_dpmi;
+    app.add_option("--fail-dpmi", failing_dpmi,
+                   "make the DPMI host refuse function FUNC (hexadecimal); may be repeated")
+        ->type_name("FUNC")
+        ->check(CLI::Validator(check_dpmi_function, "", "DPMI function"));
     add_view_options(app, options.view, headless);
     add_output_options(app, options.outputs);
     try {
@@ -68,6 +113,20 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "trails: %s (see --help)\n", e.what());
         return EXIT_USAGE;
+    }
+    if (list_cards) {
+        print_cards();
+        return 0;
+    }
+    // A ROM answers for itself: the profiles that describe other VBE answers need the native BIOS.
+    if (options.bios != NATIVE_VIDEO_BIOS && options.card != standard_card().name) {
+        std::fprintf(stderr, "trails: --card %s needs --bios native (see --help)\n",
+                     options.card.c_str());
+        return EXIT_USAGE;
+    }
+    for (const std::string& function : failing_dpmi) {
+        options.failing_dpmi_functions.push_back(
+            static_cast<uint16_t>(std::stoul(function, nullptr, 16)));
     }
     if (const std::string complaint = check_option_combination(options); !complaint.empty()) {
         std::fprintf(stderr, "trails: %s (see --help)\n", complaint.c_str());

@@ -50,6 +50,8 @@ struct Options {
     bool key_at_start = false;
     std::optional<int64_t> key_at_retrace;
     std::string card = "standard";
+    std::string bios = "native"; // the video BIOS: "native" or a ROM's name
+    std::vector<uint16_t> failing_dpmi_functions;
     ViewOptions view;
     OutputOptions outputs;
 };

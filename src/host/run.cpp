@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "driver/show.h"
 #include "host/exit_status.h"
 #include "host/options.h"
 #include "host/session.h"
 #include "platform/pc.h"
+#include "platform/rom_video_bios.h"
 
 namespace {
 constexpr uint16_t SPACE_KEY = 0x3920;
@@ -37,11 +39,28 @@ int run_trails(int argc, char** argv) {
         return fail(EXIT_USAGE, "unknown card '" + options.card + "'");
     }
 
+    std::optional<RomImage> rom;
+    if (const VideoBiosRomFile* file = find_video_bios_rom(options.bios)) {
+        std::string error;
+        rom = load_video_bios_rom(*file, error);
+        if (!rom) {
+            return fail(EXIT_NO_SERVICE, error);
+        }
+    }
+
     Session session(options);
     if (const auto status = session.open()) {
         return *status;
     }
-    std::unique_ptr<Machine> machine = make_pc(*card, session.make_clock());
+    std::unique_ptr<Machine> machine =
+        make_pc(*card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
+    if (rom) {
+        try {
+            install_rom_video_bios(*machine, std::move(*rom));
+        } catch (const MachineFault& fault) {
+            return session.fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+        }
+    }
     session.attach(*machine);
 
     if (options.key_at_start) {

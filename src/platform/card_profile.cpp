@@ -22,10 +22,66 @@ CardProfile standard_card() {
 }
 
 namespace {
+CardProfile variant(const char* name, const char* description) {
+    CardProfile card = standard_card();
+    card.name = name;
+    card.description = description;
+    return card;
+}
+
+// The standard card with its 320 x 200 x 32 mode offered at 24 bits per pixel instead.
+CardProfile without_32bpp(const char* name, const char* description) {
+    CardProfile card = variant(name, description);
+    for (ModeDescription& mode : card.modes) {
+        if (mode.width == 320 && mode.height == 200 && mode.bits_per_pixel == 32) {
+            mode.bits_per_pixel = 24;
+        }
+    }
+    return card;
+}
+
 const std::vector<CardProfile>& all_profiles() {
     static const std::vector<CardProfile> profiles = [] {
         std::vector<CardProfile> list;
         list.push_back(standard_card());
+
+        CardProfile card = variant("banked-4k", "no linear frame buffer, 4 KB window granularity");
+        card.linear_buffer_address = 0;
+        card.window_granularity_kb = 4;
+        list.push_back(card);
+
+        card = variant("lfb-4k", "linear frame buffer and a window of 4 KB granularity");
+        card.window_granularity_kb = 4;
+        list.push_back(card);
+
+        card = variant("lfb-only",
+                       "linear frame buffer; the window cannot move while the buffer is on");
+        card.banks_refused_with_linear_buffer = true;
+        list.push_back(card);
+
+        card = variant("no-vbe", "a plain VGA: no VBE functions at all");
+        card.vbe_present = false;
+        list.push_back(card);
+
+        card = variant("bad-signature", "answers 4F00h but leaves the block's signature alone");
+        card.writes_signature = false;
+        list.push_back(card);
+
+        list.push_back(without_32bpp("no-32bpp", "no 320x200x32 mode (320x200x24 instead)"));
+
+        card = without_32bpp("no-32bpp-mode0",
+                             "no 320x200x32 mode, and 4F01h describes mode 0 as a text mode");
+        card.answers_mode_zero = true;
+        list.push_back(card);
+
+        card = variant("set-fails", "every mode set (4F02h) fails");
+        card.set_mode_fails = true;
+        list.push_back(card);
+
+        card = variant("odd-granularity", "no linear frame buffer, 3 KB window granularity");
+        card.linear_buffer_address = 0;
+        card.window_granularity_kb = 3;
+        list.push_back(card);
         return list;
     }();
     return profiles;
@@ -39,6 +95,10 @@ const CardProfile* find_card_profile(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+const std::vector<CardProfile>& card_profiles() {
+    return all_profiles();
 }
 
 std::vector<std::string> card_profile_names() {

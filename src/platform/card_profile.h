@@ -37,3 +37,4 @@ CardProfile standard_card();
 // A named card, or nullptr; `card_profile_names` lists what exists.
 const CardProfile* find_card_profile(std::string_view name);
 std::vector<std::string> card_profile_names();
+const std::vector<CardProfile>& card_profiles();

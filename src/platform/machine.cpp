@@ -1,9 +1,13 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 Machine* current = nullptr;
+// The program's data must stay clear of the physical ranges the host may map up high.
+constexpr uint32_t PROGRAM_LINEAR_LIMIT = 0xC0000000;
+constexpr uint32_t PAGE_MASK = 0xFFF;
 } // namespace
 
 Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
@@ -40,6 +44,10 @@ uint8_t* Machine::linear_view(uint32_t address, uint32_t length) {
             return view;
         }
     }
+    if (program_data_ != nullptr && address >= PROGRAM_LINEAR_BASE &&
+        end <= uint64_t{PROGRAM_LINEAR_BASE} + program_size_) {
+        return program_data_ + (address - PROGRAM_LINEAR_BASE);
+    }
     for (const Mapping& m : mappings_) {
         if (address >= m.linear && end <= uint64_t{m.linear} + m.size) {
             if (uint8_t* view = physical_view(m.physical + (address - m.linear), length)) {
@@ -52,22 +60,56 @@ uint8_t* Machine::linear_view(uint32_t address, uint32_t length) {
 }
 
 uint32_t Machine::map_physical(uint32_t physical, uint32_t size) {
-    if (size == 0 || physical < CONVENTIONAL_BYTES || physical_view(physical, size) == nullptr) {
+    if (size == 0 || physical < CONVENTIONAL_BYTES) {
         return 0;
     }
+    // Memory is mapped in whole 4 KB pages, so the pages the range touches must all exist.
+    const uint32_t first_page = physical & ~PAGE_MASK;
+    const uint64_t end = (uint64_t{physical} + size + PAGE_MASK) & ~uint64_t{PAGE_MASK};
+    if (end - first_page > UINT32_MAX ||
+        physical_view(first_page, static_cast<uint32_t>(end - first_page)) == nullptr) {
+        return 0;
+    }
+    if (program_data_ != nullptr && physical < uint64_t{PROGRAM_LINEAR_BASE} + program_size_ &&
+        end > PROGRAM_LINEAR_BASE) {
+        return 0; // the identity mapping would cover the program's own data
+    }
     // Identity mapping, as a DPMI host without paging tricks gives it.
-    mappings_.push_back({physical, physical, size});
+    mappings_.push_back(
+        {first_page, first_page, static_cast<uint32_t>(end - first_page), physical});
     return physical;
 }
 
 bool Machine::unmap_linear(uint32_t linear) {
     const auto it = std::find_if(mappings_.begin(), mappings_.end(),
-                                 [linear](const Mapping& m) { return m.linear == linear; });
+                                 [linear](const Mapping& m) { return m.given_out == linear; });
     if (it == mappings_.end()) {
         return false;
     }
     mappings_.erase(it);
     return true;
+}
+
+uint32_t Machine::map_program_image(uint8_t* data, uint32_t size) {
+    if (size > PROGRAM_LINEAR_LIMIT - PROGRAM_LINEAR_BASE) {
+        fault("the program's static data is too large for its linear range");
+    }
+    program_data_ = data;
+    program_size_ = size;
+    return PROGRAM_LINEAR_BASE;
+}
+
+uint8_t* Machine::selector_view(uint16_t selector, uint32_t offset, uint32_t length) {
+    const auto linear = descriptors_.resolve(selector, offset, length);
+    if (!linear) {
+        char what[96];
+        std::snprintf(what, sizeof what,
+                      "protection fault: %u bytes at %04X:%08X (selector not allocated or "
+                      "beyond its limit)",
+                      length, selector, offset);
+        fault(what);
+    }
+    return linear_view(*linear, length);
 }
 
 void Machine::set_interrupt(uint8_t number, InterruptService service) {

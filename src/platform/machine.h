@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/cpu_registers.h"
+#include "platform/descriptor_table.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/video_card.h"
@@ -37,6 +38,8 @@ class Machine {
     static constexpr uint32_t CONVENTIONAL_BYTES = 1u << 20;
     static constexpr uint32_t WINDOW_A = 0xA0000;
     static constexpr uint32_t WINDOW_END = 0xB0000;
+    // Where the program's static data appears in linear memory once loaded.
+    static constexpr uint32_t PROGRAM_LINEAR_BASE = 0x10000000;
 
     Machine(CardProfile card, std::unique_ptr<Clock> clock);
     Machine(const Machine&) = delete;
@@ -57,6 +60,15 @@ class Machine {
     // or 0 when there is no such memory.
     uint32_t map_physical(uint32_t physical, uint32_t size);
     bool unmap_linear(uint32_t linear);
+    void unmap_all_physical() { mappings_.clear(); }
+    // Makes `size` bytes of the program's static data reachable at PROGRAM_LINEAR_BASE.
+    uint32_t map_program_image(uint8_t* data, uint32_t size);
+
+    // The local descriptor table the DPMI host manages.
+    DescriptorTable& descriptors() { return descriptors_; }
+    // Host view of `length` bytes at selector:offset; a selector that is not allocated or an
+    // access past its limit stops the PC with a fault, as a protection fault would.
+    uint8_t* selector_view(uint16_t selector, uint32_t offset, uint32_t length);
 
     void set_interrupt(uint8_t number, InterruptService service);
     bool has_interrupt(uint8_t number) const { return static_cast<bool>(interrupts_[number]); }
@@ -88,6 +100,7 @@ class Machine {
         uint32_t linear;
         uint32_t physical;
         uint32_t size;
+        uint32_t given_out; // the linear address the mapping's owner knows it by
     };
 
     VideoCard card_;
@@ -95,6 +108,9 @@ class Machine {
     std::unique_ptr<Clock> clock_;
     std::vector<uint8_t> conventional_;
     std::vector<Mapping> mappings_;
+    uint8_t* program_data_ = nullptr;
+    uint32_t program_size_ = 0;
+    DescriptorTable descriptors_;
     std::array<InterruptService, 256> interrupts_{};
     std::unordered_map<uint16_t, PortReader> port_readers_;
     std::unordered_map<uint16_t, PortWriter> port_writers_;

@@ -4,20 +4,22 @@
 #include "platform/native_video_bios.h"
 #include "platform/vga_ports.h"
 
-std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock) {
+std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock, DpmiHostSettings dpmi) {
     std::unique_ptr<Clock> time;
     if (clock == ClockKind::real_time) {
         time = std::make_unique<RealClock>();
     } else {
         time = std::make_unique<VirtualClock>();
     }
-    return make_pc(card, std::move(time));
+    return make_pc(card, std::move(time), std::move(dpmi));
 }
 
-std::unique_ptr<Machine> make_pc(const CardProfile& card, std::unique_ptr<Clock> clock) {
+std::unique_ptr<Machine> make_pc(const CardProfile& card, std::unique_ptr<Clock> clock,
+                                 DpmiHostSettings dpmi) {
     auto machine = std::make_unique<Machine>(card, std::move(clock));
     install_native_video_bios(*machine);
     install_vga_ports(*machine);
     install_dos_services(*machine);
+    install_dpmi_host(*machine, std::move(dpmi));
     return machine;
 }

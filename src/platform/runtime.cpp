@@ -1,8 +1,10 @@
 #include "platform/runtime.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/machine.h"
+#include "platform/program_image.h"
 
 namespace {
 CpuRegisters load(const RegisterImage& in, uint16_t ds, uint16_t es) {
@@ -58,6 +60,20 @@ uint8_t inportb(uint16_t port) {
 
 uint8_t* linear_memory(uint32_t address, uint32_t length) {
     return current_machine().linear_view(address, length);
+}
+
+uint32_t near_offset(const void* object) {
+    return program_image_offset(object, 0);
+}
+
+void far_copy(uint16_t source_selector, uint32_t source_offset, uint16_t destination_selector,
+              uint32_t destination_offset, uint32_t length) {
+    Machine& machine = current_machine();
+    const uint8_t* source = machine.selector_view(source_selector, source_offset, length);
+    uint8_t* destination = machine.selector_view(destination_selector, destination_offset, length);
+    if (length > 0) {
+        std::memmove(destination, source, length);
+    }
 }
 
 void program_exit(int status) {

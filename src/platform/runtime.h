@@ -36,5 +36,15 @@ uint8_t inportb(uint16_t port);
 // emulated PC stops with a fault. The view is valid until the next interrupt or port access.
 uint8_t* linear_memory(uint32_t address, uint32_t length);
 
+// The offset of a static object in the program's own data segment (DS, also ES and SS), which
+// is what a near pointer is on the target. The platform names only static storage this way: an
+// automatic or allocated object stops the PC with a fault.
+uint32_t near_offset(const void* object);
+
+// Copies `length` bytes from source selector:offset to destination selector:offset; both ranges
+// are checked against their segments' limits.
+void far_copy(uint16_t source_selector, uint32_t source_offset, uint16_t destination_selector,
+              uint32_t destination_offset, uint32_t length);
+
 // Ends the program with `status` after its exit handlers have run (the C library's exit).
 [[noreturn]] void program_exit(int status);

@@ -96,6 +96,12 @@ uint8_t VideoCard::read_input_status(Clock& clock) {
     return retrace ? (STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED) : 0;
 }
 
+uint8_t VideoCard::peek_input_status(Clock& clock) {
+    const int64_t now = clock.now();
+    advance_to(now);
+    return in_vertical_retrace(now) ? (STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED) : 0;
+}
+
 void VideoCard::advance_to(int64_t dots) {
     while (retrace_start(retraces_begun_) <= dots) {
         const int64_t retrace = retraces_begun_++;

@@ -64,6 +64,9 @@ class VideoCard {
     // Port 3DAh. A read that would return what the previous one did waits for the next change of
     // the retrace state, so polling costs no host time (virtual clock) or no core (real clock).
     uint8_t read_input_status(Clock& clock);
+    // Port 3DAh as a BIOS reads it in passing (to reset the attribute flip-flop): the state at
+    // this moment, never waiting, and without disturbing the polling above.
+    uint8_t peek_input_status(Clock& clock);
 
     // Everything that happens as the beam passes `dots`: retraces begin, pictures go out.
     void advance_to(int64_t dots);

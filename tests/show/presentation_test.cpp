@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/interrupt_log.h"
@@ -70,4 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Banks, PresentFrame,
                                            PresentCase{16, 2, FRAME_BYTES, {0, 4, 8, 12, 0}},
                                            PresentCase{64, 0, 2 * 65536, {0, 1, 0}},
                                            PresentCase{64, 0, 1001, {0, 0}},
-                                           PresentCase{64, 0, 0, {0}}));
+                                           PresentCase{64, 0, 0, {0}}),
+                         [](const auto& info) {
+                             return "Granularity" + std::to_string(info.param.granularity_kb) +
+                                    "KBCount" + std::to_string(info.param.byte_count);
+                         });

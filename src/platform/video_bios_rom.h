@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A video BIOS ROM image as a card carries it at C0000h.
+struct RomImage {
+    std::string name; // how the user chose it: "vgabios", "seabios"
+    std::vector<uint8_t> bytes;
+};
+
+// Where an installed Debian package keeps a video BIOS ROM for the Bochs "dispi" card.
+struct VideoBiosRomFile {
+    std::string_view name;
+    std::string_view package;
+    std::string_view path;
+};
+
+// The video BIOSes a run can use: "native" (written for this PC) and the ROMs below.
+constexpr std::string_view NATIVE_VIDEO_BIOS = "native";
+std::vector<std::string> video_bios_names();
+// The ROM of a video BIOS name, or nullptr (for "native" and unknown names).
+const VideoBiosRomFile* find_video_bios_rom(std::string_view name);
+
+// Reads and checks a ROM; on failure returns nullopt with one line in `error`.
+std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, std::string& error);
+std::optional<RomImage> read_rom_image(std::string name, const std::string& path,
+                                       std::string& error);

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/exit_status.h"
+#include "host/options.h"
+#include "platform/card_profile.h"
+
+namespace {
+std::optional<int> parse(std::vector<std::string> words, Options& options) {
+    words.insert(words.begin(), "trails");
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    return parse_options(static_cast<int>(argv.size()), argv.data(), options);
+}
+
+TEST(BiosOption, ChoosesTheVideoBios) {
+    struct Case {
+        std::vector<std::string> words;
+        std::optional<int> status;
+        const char* bios;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, "native"},
+        {{"--bios", "vgabios"}, std::nullopt, "vgabios"},
+        {{"--bios", "seabios", "--card", "standard"}, std::nullopt, "seabios"},
+        {{"--bios", "native"}, std::nullopt, "native"},
+        {{"--bios", "cirrus"}, EXIT_USAGE, nullptr},
+        {{"--bios"}, EXIT_USAGE, nullptr},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        EXPECT_EQ(parse(c.words, options), c.status) << testing::PrintToString(c.words);
+        if (c.bios != nullptr) {
+            EXPECT_EQ(options.bios, c.bios);
+        }
+    }
+}
+TEST(BiosOption, EveryCardButTheStandardOneNeedsTheNativeBios) {
+    for (const std::string& card : card_profile_names()) {
+        for (const char* bios : {"vgabios", "seabios"}) {
+            Options options;
+            const std::optional<int> expected =
+                card == "standard" ? std::nullopt : std::optional<int>(EXIT_USAGE);
+            EXPECT_EQ(parse({"--card", card, "--bios", bios}, options), expected) << card;
+        }
+        Options options;
+        EXPECT_EQ(parse({"--card", card, "--bios", "native"}, options), std::nullopt) << card;
+    }
+}
+} // namespace

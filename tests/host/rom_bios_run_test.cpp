@@ -1,0 +1,92 @@
+// The whole show on a real video BIOS ROM: every picture must be the native BIOS's.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/video_bios_rom.h"
+
+namespace {
+struct ProgramRun {
+    int status = -1;
+    std::string errors; // the standard error stream
+};
+
+ProgramRun run_trails(const std::string& arguments) {
+    const std::string command =
+        std::string("'") + TRAILS_EXECUTABLE + "' " + arguments + " 2>&1 >/dev/null";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.errors.append(buffer, got);
+    }
+    const int wait_status = pclose(pipe);
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return run;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool installed(const char* bios) {
+    const VideoBiosRomFile* file = find_video_bios_rom(bios);
+    return file != nullptr && std::filesystem::exists(file->path);
+}
+
+class RomBiosRun : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (!installed(GetParam())) {
+            GTEST_SKIP() << GetParam() << " is not installed";
+        }
+    }
+    // The scan-out hashes of a headless run with `arguments`.
+    std::string hashes(const std::string& bios, const std::string& arguments) {
+        const std::string path = testing::TempDir() + "rom-run-" + GetParam() + "-" + bios + ".txt";
+        const ProgramRun run =
+            run_trails("--headless --bios " + bios + " --frame-hashes '" + path + "' " + arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        std::string text = read_file(path);
+        std::filesystem::remove(path);
+        return text;
+    }
+};
+
+TEST_P(RomBiosRun, EveryScanOutEqualsTheNativeBiossRun) {
+    for (const std::string arguments : {"", "--key-at 300"}) {
+        // The native runs are the same for every ROM.
+        static std::map<std::string, std::string> native_runs;
+        if (!native_runs.count(arguments)) {
+            native_runs[arguments] = hashes("native", arguments);
+        }
+        const std::string& native = native_runs[arguments];
+        EXPECT_FALSE(native.empty());
+        EXPECT_EQ(hashes(GetParam(), arguments), native) << arguments;
+    }
+}
+
+TEST_P(RomBiosRun, RefusedLinearBufferMappingEndsWithTheShowsLine) {
+    const ProgramRun run =
+        run_trails(std::string("--headless --fail-dpmi 0800 --bios ") + GetParam());
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.errors, "Cannot remap address code -536870912\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roms, RomBiosRun, ::testing::Values("vgabios", "seabios"),
+                         [](const auto& info) { return std::string(info.param); });
+} // namespace

@@ -1,0 +1,32 @@
+#include "platform/video_bios_rom.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+TEST(VideoBiosRom, NamesAndPackages) {
+    EXPECT_EQ(video_bios_names(), (std::vector<std::string>{"native", "vgabios", "seabios"}));
+    EXPECT_EQ(find_video_bios_rom("native"), nullptr);
+    ASSERT_NE(find_video_bios_rom("vgabios"), nullptr);
+    EXPECT_EQ(find_video_bios_rom("vgabios")->package, "vgabios");
+    ASSERT_NE(find_video_bios_rom("seabios"), nullptr);
+    EXPECT_EQ(find_video_bios_rom("seabios")->package, "seabios");
+}
+
+TEST(VideoBiosRom, MissingOrForeignFilesAreOneLineErrors) {
+    std::string error;
+    const VideoBiosRomFile absent{"vgabios", "vgabios", "/nonexistent/vgabios.bin"};
+    EXPECT_FALSE(load_video_bios_rom(absent, error));
+    EXPECT_EQ(error, "video BIOS ROM /nonexistent/vgabios.bin not found (install the Debian "
+                     "package 'vgabios')");
+
+    const std::string path = testing::TempDir() + "not-a-rom.bin";
+    std::ofstream(path, std::ios::binary) << "MZ this is something else";
+    EXPECT_FALSE(read_rom_image("x", path, error));
+    EXPECT_EQ(error, path + " is not a video BIOS ROM");
+    std::remove(path.c_str());
+}
+} // namespace
