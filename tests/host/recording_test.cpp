@@ -92,6 +92,7 @@ TEST(Recording, GifExcerptRunsAt35FramesASecond) {
 }
 
 struct Interruption {
+    const char* case_name;
     const char* name;
     int signals;
 };
@@ -102,7 +103,7 @@ class Interrupted : public testing::TestWithParam<Interruption> {};
 // Either way nothing half-written stays behind.
 TEST_P(Interrupted, LeavesACompleteFileOrNone) {
     const std::string name = GetParam().name;
-    if (name.find(".mp4") != std::string::npos && !have_program("ffprobe")) {
+    if (name.find(".y4m") == std::string::npos && !have_program("ffprobe")) {
         GTEST_SKIP() << "ffprobe is not installed";
     }
     ScratchDirectory scratch;
@@ -142,12 +143,11 @@ TEST_P(Interrupted, LeavesACompleteFileOrNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recording, Interrupted,
-                         testing::Values(Interruption{"show.y4m", 1}, Interruption{"show.y4m", 2},
-                                         Interruption{"show.mp4", 1}, Interruption{"show.mp4", 2}),
-                         [](const auto& info) {
-                             return std::string(info.param.signals == 1 ? "Once" : "Twice") +
-                                    (std::string(info.param.name).find("y4m") != std::string::npos
-                                         ? "Y4m"
-                                         : "Mp4");
-                         });
+                         testing::Values(Interruption{"OnceY4m", "show.y4m", 1},
+                                         Interruption{"TwiceY4m", "show.y4m", 2},
+                                         Interruption{"OnceMp4", "show.mp4", 1},
+                                         Interruption{"TwiceMp4", "show.mp4", 2},
+                                         Interruption{"OnceGif", "show.gif", 1},
+                                         Interruption{"TwiceGif", "show.gif", 2}),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 } // namespace
