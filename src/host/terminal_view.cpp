@@ -37,6 +37,7 @@ std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect, std::string& erro
     }
     std::unique_ptr<TerminalView> self(new TerminalView());
     self->aspect_ = aspect;
+    self->keys_from_terminal_ = ::isatty(STDIN_FILENO) != 0;
     terminal_screen::take_keys();
     catch_terminal_stop();
     self->start_writer();
@@ -118,7 +119,7 @@ void TerminalView::poll(Keyboard& keyboard) {
     if (take_terminal_stop()) {
         suspend();
     }
-    if (input_closed_ || !::isatty(STDIN_FILENO)) {
+    if (input_closed_ || !keys_from_terminal_) {
         return;
     }
     pollfd ready{STDIN_FILENO, POLLIN, 0};

@@ -54,4 +54,5 @@ class TerminalView {
     bool layout_known_ = false;
     bool showing_ = false;
     bool input_closed_ = false;
+    bool keys_from_terminal_ = false;
 };

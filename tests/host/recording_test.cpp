@@ -56,22 +56,59 @@ TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
     }
 }
 
-// An excerpt, so that the encoding stays short; the Y4M test covers the whole show.
-TEST(Recording, Mp4PlaysOneFramePerScanOutAt70FramesASecondIn4To3) {
+struct Video {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* file;
+    const char* expected; // what ffprobe says of the stream
+};
+
+class VideoRecording : public testing::TestWithParam<Video> {};
+
+// Excerpts, so that the encoding stays short; the Y4M test covers the whole show.
+TEST_P(VideoRecording, PlaysOneFramePerScanOutAt70FramesASecond) {
     if (!have_program("ffprobe")) {
         GTEST_SKIP() << "ffprobe is not installed";
     }
     ScratchDirectory scratch;
-    const Finished run =
-        run_trails(scratch, {"--headless", "--record", "show.mp4", "--record-range", "1000:1349"});
+    std::vector<std::string> arguments{"--headless", "--record", GetParam().file};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const Finished run = run_trails(scratch, arguments);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(probe(scratch / "show.mp4",
+    EXPECT_EQ(probe(scratch / GetParam().file,
                     "codec_name,width,height,sample_aspect_ratio,pix_fmt,r_frame_rate,"
                     "nb_read_frames"),
-              "codec_name=h264\nwidth=960\nheight=720\nsample_aspect_ratio=1:1\n"
-              "pix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=350\n");
-    EXPECT_EQ(scratch.names(), std::vector<std::string>{"show.mp4"});
+              GetParam().expected);
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{GetParam().file});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, VideoRecording,
+    testing::Values(
+        // Square pixels at 4:3 in every player.
+        Video{"Mp4",
+              {"--record-range", "1000:1349"},
+              "show.mp4",
+              "codec_name=h264\nwidth=960\nheight=720\nsample_aspect_ratio=1:1\n"
+              "pix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=350\n"},
+        Video{"Mkv",
+              {"--record-range", "1000:1069", "--square-pixels"},
+              "show.mkv",
+              "codec_name=h264\nwidth=960\nheight=600\nsample_aspect_ratio=1:1\n"
+              "pix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=70\n"},
+        Video{"Webm",
+              {"--record-range", "1000:1069"},
+              "show.webm",
+              "codec_name=vp9\nwidth=960\nheight=720\nsample_aspect_ratio=1:1\n"
+              "pix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=70\n"},
+        // The card's own pixels, 5:6 in shape for a 4:3 picture. (Matroska and WebM keep a
+        // display size in whole pixels instead, 267x200 here.)
+        Video{"Mp4AtTheCardsSize",
+              {"--record-range", "1000:1069", "--record-size", "320x200"},
+              "small.mp4",
+              "codec_name=h264\nwidth=320\nheight=200\nsample_aspect_ratio=5:6\n"
+              "pix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=70\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Recording, GifExcerptRunsAt35FramesASecond) {
     if (!have_program("ffprobe")) {
