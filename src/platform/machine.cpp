@@ -117,6 +117,9 @@ void Machine::set_interrupt(uint8_t number, InterruptService service) {
 }
 
 void Machine::interrupt(uint8_t number, CpuRegisters& registers) {
+    // The beam does not wait for the program: a retrace that began while it computed is shown
+    // with what display memory held then, not with what the next port read would find.
+    card_.advance_to(clock_->now());
     if (interrupts_[number]) {
         interrupts_[number](registers);
     }

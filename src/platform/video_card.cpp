@@ -33,7 +33,7 @@ int64_t next_retrace_change(int64_t dots) {
 // Display memory is followed by a window's worth of slack, so a window placed on the last bank
 // never reaches past the allocation; a window placed wholly beyond memory reads open bus.
 VideoCard::VideoCard(CardProfile profile)
-    : profile_(std::move(profile)), vram_(profile_.video_memory_bytes + WINDOW_SIZE),
+    : profile_(std::move(profile)), vram_((profile_.video_memory_bytes + WINDOW_SIZE + 3) / 4),
       open_bus_(WINDOW_SIZE) {}
 
 uint8_t* VideoCard::window_view(uint32_t offset, uint32_t length) {
@@ -46,7 +46,7 @@ uint8_t* VideoCard::window_view(uint32_t offset, uint32_t length) {
         std::fill(open_bus_.begin(), open_bus_.end(), 0xFF);
         return open_bus_.data() + offset;
     }
-    return vram_.data() + base + offset;
+    return vram() + base + offset;
 }
 
 int VideoCard::bytes_per_pixel() const {
@@ -123,22 +123,32 @@ void VideoCard::scan_out() {
     const int height = mode_->height;
     const int depth = mode_->bits_per_pixel;
     const uint32_t pixel_bytes = static_cast<uint32_t>(bytes_per_pixel());
-    picture_.assign(static_cast<size_t>(width) * height, 0);
     const uint64_t start =
         uint64_t{display_start_y} * scan_line_bytes + display_start_x * pixel_bytes;
+    // The usual picture is one run of words in display memory: hand it out as it lies.
+    if (depth == 32 && scan_line_bytes == uint32_t(width) * 4 && start % 4 == 0 &&
+        start + uint64_t(scan_line_bytes) * height <= vram_size()) {
+        const ScanOut picture{index, width, height, vram_.data() + start / 4};
+        for (const ScanOutSink& sink : sinks_) {
+            sink(picture);
+        }
+        return;
+    }
+    picture_.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const uint64_t row = start + uint64_t(y) * scan_line_bytes;
         uint32_t* out = picture_.data() + static_cast<size_t>(y) * width;
         if (depth == 32 && row + uint64_t(width) * 4 <= vram_size()) {
-            std::memcpy(out, vram_.data() + row, static_cast<size_t>(width) * 4);
+            std::memcpy(out, vram() + row, static_cast<size_t>(width) * 4);
             continue;
         }
+        std::fill(out, out + width, 0); // what lies beyond display memory shows black
         for (int x = 0; x < width; ++x) {
             const uint64_t at = row + uint64_t(x) * pixel_bytes;
             if (at + pixel_bytes > vram_size()) {
                 break;
             }
-            const uint8_t* p = vram_.data() + at;
+            const uint8_t* p = vram() + at;
             uint32_t word = 0;
             std::memcpy(&word, p, pixel_bytes);
             switch (depth) {

@@ -13,7 +13,7 @@ struct ScanOut {
     int64_t index = 0; // counts scan-outs from 0
     int width = 0;
     int height = 0;
-    const uint32_t* pixels = nullptr;
+    const uint32_t* pixels = nullptr; // valid only during the sink call (may be display memory)
 };
 using ScanOutSink = std::function<void(const ScanOut&)>;
 
@@ -43,7 +43,7 @@ class VideoCard {
 
     const CardProfile& profile() const { return profile_; }
 
-    uint8_t* vram() { return vram_.data(); }
+    uint8_t* vram() { return reinterpret_cast<uint8_t*>(vram_.data()); }
     uint32_t vram_size() const { return profile_.video_memory_bytes; }
     // Host view of window A at its current position; `offset + length` stays within 64 KB.
     uint8_t* window_view(uint32_t offset, uint32_t length);
@@ -88,7 +88,7 @@ class VideoCard {
     void scan_out();
 
     CardProfile profile_;
-    std::vector<uint8_t> vram_;
+    std::vector<uint32_t> vram_; // held as words so a 32-bit picture can be handed out in place
     std::vector<uint8_t> open_bus_;
     const ModeDescription* mode_ = nullptr;
     bool linear_ = false;
