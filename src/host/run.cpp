@@ -54,24 +54,19 @@ int run_trails(int argc, char** argv) {
     }
     std::unique_ptr<Machine> machine =
         make_pc(*card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
-    if (rom) {
-        try {
-            install_rom_video_bios(*machine, std::move(*rom));
-        } catch (const MachineFault& fault) {
-            return session.fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
-        }
-    }
-    session.attach(*machine);
-
-    if (options.key_at_start) {
-        machine->keyboard().strike(SPACE_KEY);
-    }
-    if (options.key_at_retrace) {
-        machine->strike_key_at_retrace(*options.key_at_retrace, SPACE_KEY);
-    }
-
     int status = 0;
     try {
+        // A ROM runs its POST here, so a ROM that faults ends the run like any other fault.
+        if (rom) {
+            install_rom_video_bios(*machine, std::move(*rom));
+        }
+        session.attach(*machine);
+        if (options.key_at_start) {
+            machine->keyboard().strike(SPACE_KEY);
+        }
+        if (options.key_at_retrace) {
+            machine->strike_key_at_retrace(*options.key_at_retrace, SPACE_KEY);
+        }
         MachineScope scope(*machine);
         status = run_show() & 0xFF;
     } catch (const MachineFault& fault) {
