@@ -71,7 +71,6 @@ class Machine {
     uint8_t* selector_view(uint16_t selector, uint32_t offset, uint32_t length);
 
     void set_interrupt(uint8_t number, InterruptService service);
-    bool has_interrupt(uint8_t number) const { return static_cast<bool>(interrupts_[number]); }
     // The service now on `number`, so a device can chain to it.
     InterruptService interrupt_service(uint8_t number) const { return interrupts_[number]; }
     // Runs the service of `number`; a vector with no service returns at once, as to an IRET.
