@@ -95,6 +95,10 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
         ->check(CLI::Validator(check_dpmi_function, "", "DPMI function"));
     add_view_options(app, options.view, headless);
     add_output_options(app, options.outputs);
+    app.add_flag("--real-time", options.real_time,
+                 "with --headless: retraces at 70 Hz of the wall clock, as in a window")
+        ->needs(headless)
+        ->group("Diagnostics");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -46,6 +46,7 @@ struct OutputOptions {
 // What the user asked for on the command line.
 struct Options {
     bool headless = false;
+    bool real_time = false; // headless, but retraces come at the wall clock's pace
     std::string frame_hashes_path;
     bool key_at_start = false;
     std::optional<int64_t> key_at_retrace;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/streaming_copy.h"
+
 namespace {
 bool is_modifier_only(SDL_Keycode key) {
     switch (key) {
@@ -194,41 +196,40 @@ void SdlWindow::draw_on_surface(bool whole_window) {
     const bool native = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
                         surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
     std::vector<SDL_Rect> changed;
+    window_row_.resize(static_cast<size_t>(at.width));
     SDL_LockSurface(surface);
-    const uint32_t* drawn_row = nullptr;
     int drawn_source = -1;
     for (int y = 0; y < at.height; ++y) {
         const int source_row = y * picture_height_ / at.height;
         if (!whole_window && !changed_rows_[static_cast<size_t>(source_row)]) {
             continue;
         }
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                static_cast<size_t>(at.y + y) * surface->pitch) +
-                    at.x;
-        if (source_row == drawn_source) {
-            // A card row repeats on several window rows.
-            std::memcpy(row, drawn_row, static_cast<size_t>(at.width) * 4);
-        } else {
+        // A card row that repeats on several window rows is widened once.
+        if (source_row != drawn_source) {
             const uint32_t* source =
                 last_picture_.data() + static_cast<size_t>(source_row) * picture_width_;
-            if (native && whole_factor_ > 0) {
-                widen_row(source, row, picture_width_, whole_factor_);
+            if (whole_factor_ > 0) {
+                widen_row(source, window_row_.data(), picture_width_, whole_factor_);
             } else {
-                uint32_t* out = row;
+                uint32_t* out = window_row_.data();
                 for (int x = 0; x < picture_width_; ++x) {
-                    const uint32_t p =
-                        native ? source[x]
-                               : SDL_MapRGB(surface->format, static_cast<uint8_t>(source[x] >> 16),
-                                            static_cast<uint8_t>(source[x] >> 8),
-                                            static_cast<uint8_t>(source[x]));
                     for (int repeat = column_repeats_[static_cast<size_t>(x)]; repeat > 0;
                          --repeat) {
-                        *out++ = p;
+                        *out++ = source[x];
                     }
                 }
             }
             drawn_source = source_row;
-            drawn_row = row;
+        }
+        uint8_t* row = static_cast<uint8_t*>(surface->pixels) +
+                       static_cast<size_t>(at.y + y) * surface->pitch +
+                       static_cast<size_t>(at.x) * surface->format->BytesPerPixel;
+        if (native) {
+            copy_streaming(reinterpret_cast<uint32_t*>(row), window_row_.data(),
+                           window_row_.size());
+        } else {
+            SDL_ConvertPixels(at.width, 1, SDL_PIXELFORMAT_RGB888, window_row_.data(), at.width * 4,
+                              surface->format->format, row, surface->pitch);
         }
         if (!changed.empty() && changed.back().y + changed.back().h == at.y + y) {
             ++changed.back().h;
@@ -236,6 +237,7 @@ void SdlWindow::draw_on_surface(bool whole_window) {
             changed.push_back({at.x, at.y + y, at.width, 1});
         }
     }
+    finish_streaming_copies();
     SDL_UnlockSurface(surface);
     if (whole_window) {
         SDL_UpdateWindowSurface(window_);

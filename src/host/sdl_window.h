@@ -40,6 +40,7 @@ class SdlWindow {
     // toggles fullscreen, and closing the window strikes a key so the show winds down.
     void poll(Keyboard& keyboard);
     bool closed() const { return closed_; }
+    SDL_Window* sdl_window() const { return window_; }
 
   private:
     SdlWindow() = default;
@@ -60,5 +61,6 @@ class SdlWindow {
     std::vector<int> column_repeats_;
     int whole_factor_ = 0; // window columns per card column when that is a whole number
     std::vector<bool> changed_rows_;
+    std::vector<uint32_t> window_row_; // one card row as the window shows it
     bool closed_ = false;
 };

@@ -150,7 +150,7 @@ std::optional<int> Session::open_view() {
 }
 
 std::unique_ptr<Clock> Session::make_clock() {
-    if (options_.headless) {
+    if (options_.headless && !options_.real_time) {
         return std::make_unique<VirtualClock>();
     }
     if (window_ && window_->synchronised()) {

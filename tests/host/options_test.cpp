@@ -17,10 +17,10 @@ TEST(Options, HelpListsEveryOptionWithItsMeaning) {
     ScratchDirectory scratch;
     const Finished run = run_trails(scratch, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option :
-         {"--headless", "--terminal", "--window", "--fullscreen", "--integer-scale",
-          "--square-pixels", "--vsync", "--record ", "--record-size", "--record-range",
-          "--screenshot", "--png-dir", "--contact-sheet", "--timing-log", "--version"}) {
+    for (const char* option : {"--headless", "--terminal", "--window", "--fullscreen",
+                               "--integer-scale", "--square-pixels", "--vsync", "--record ",
+                               "--record-size", "--record-range", "--screenshot", "--png-dir",
+                               "--contact-sheet", "--timing-log", "--real-time", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     std::istringstream lines(run.out);
@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"WindowSizeNotASize", {"--window", "big"}, "WIDTHxHEIGHT"},
         Misuse{"HeadlessTerminal", {"--headless", "--terminal"}, "excludes"},
         Misuse{"HeadlessFullscreen", {"--headless", "--fullscreen"}, "excludes"},
+        Misuse{"RealTimeWithoutHeadless", {"--real-time"}, "requires --headless"},
         Misuse{
             "PictureSizeAlone", {"--picture-size", "640x480"}, "needs --screenshot or --png-dir"},
         Misuse{"KeyAtNotANumber", {"--key-at", "soon"}, "--key-at"}),
