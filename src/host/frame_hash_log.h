@@ -2,11 +2,9 @@
 #include <cstdint>
 #include <string>
 
+#include "host/frame_hash.h"
 #include "host/output_file.h"
 #include "platform/video_card.h"
-
-// 64-bit FNV-1a over the picture's display-memory words, little-endian (blue, green, red, 0).
-uint64_t frame_hash(const ScanOut& picture);
 
 // One line per scan-out: "<index> <hash>", the hash as 16 lower-case hex digits.
 class FrameHashLog {

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/option_values.h"
-#include "host/recording_format.h"
+#include "host/record/recording_format.h"
 
 namespace {
 CLI::Validator validator(std::string (*check)(const std::string&), const char* name) {

@@ -6,14 +6,13 @@
 
 #include "driver/show.h"
 #include "host/exit_status.h"
+#include "host/keys.h"
 #include "host/options.h"
 #include "host/session.h"
 #include "platform/pc.h"
 #include "platform/rom_video_bios.h"
 
 namespace {
-constexpr uint16_t SPACE_KEY = 0x3920;
-
 int fail(int status, const std::string& message) {
     std::fprintf(stderr, "trails: %s\n", message.c_str());
     return status;
@@ -62,16 +61,16 @@ int run_trails(int argc, char** argv) {
         }
         session.attach(*machine);
         if (options.key_at_start) {
-            machine->keyboard().strike(SPACE_KEY);
+            machine->keyboard().strike(BIOS_KEY_SPACE);
         }
         if (options.key_at_retrace) {
-            machine->strike_key_at_retrace(*options.key_at_retrace, SPACE_KEY);
+            machine->strike_key_at_retrace(*options.key_at_retrace, BIOS_KEY_SPACE);
         }
         MachineScope scope(*machine);
         status = run_show() & 0xFF;
     } catch (const MachineFault& fault) {
         return session.fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
-    } catch (const HostAbort& abort) {
+    } catch (const HostError& abort) {
         return session.abort(abort);
     }
     return session.finish(status);

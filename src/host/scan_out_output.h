@@ -3,7 +3,7 @@
 #include "platform/video_card.h"
 
 // A file, or a set of files, that a run makes from its scan-outs. A write that fails throws
-// HostAbort (status 74); an output destroyed before `finish` leaves nothing behind.
+// HostError (status 74); an output destroyed before `finish` leaves nothing behind.
 class ScanOutOutput {
   public:
     virtual ~ScanOutOutput() = default;

@@ -4,21 +4,21 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "host/contact_sheet.h"
 #include "host/exit_status.h"
-#include "host/ffmpeg_recorder.h"
-#include "host/picture_outputs.h"
-#include "host/recording_format.h"
+#include "host/keys.h"
+#include "host/pictures/contact_sheet.h"
+#include "host/pictures/picture_outputs.h"
+#include "host/record/ffmpeg_recorder.h"
+#include "host/record/recording_format.h"
+#include "host/record/y4m_recorder.h"
 #include "host/refresh_clock.h"
+#include "host/show_length.h"
 #include "host/signals.h"
+#include "host/terminal/terminal_view.h"
 #include "host/timing_log.h"
-#include "host/y4m_recorder.h"
+#include "host/window/sdl_window.h"
 
 namespace {
-constexpr uint16_t ESCAPE_KEY = 0x011B;
-// What a run without a key makes: 2720 retraces, and the last picture once more as the card
-// leaves the graphics mode.
-constexpr int64_t SCAN_OUTS_OF_THE_SHOW = 2721;
 constexpr int64_t EVENT_POLL_INTERVAL_NS = 4'000'000;
 
 PixelSize default_recording_size(RecordingFormat format, bool square_pixels) {
@@ -51,7 +51,7 @@ std::optional<int> Session::open() {
             return status;
         }
         return open_view();
-    } catch (const HostAbort& early) {
+    } catch (const HostError& early) {
         return abort(early);
     }
 }
@@ -124,7 +124,7 @@ std::optional<int> Session::open_view() {
     const ViewOptions& view = options_.view;
     if (options_.headless) {
         if (::isatty(STDERR_FILENO)) {
-            progress_ = std::make_unique<ProgressBar>(SCAN_OUTS_OF_THE_SHOW);
+            progress_ = std::make_unique<ProgressBar>(SHOW_SCAN_OUTS);
         }
         return std::nullopt;
     }
@@ -198,7 +198,7 @@ void Session::poll(Machine& machine) {
     if (interrupts >= 1 && !interrupt_struck_) {
         // Wound down as a key would: the show goes to its end and every file is completed.
         interrupt_struck_ = true;
-        machine.keyboard().strike(ESCAPE_KEY);
+        machine.keyboard().strike(BIOS_KEY_ESCAPE);
     }
     abort_if_interrupted_twice();
     // The show polls several times a frame; asking the display or the terminal for events a
@@ -230,7 +230,7 @@ int Session::finish(int show_status) {
         for (const auto& output : outputs_) {
             output->finish();
         }
-    } catch (const HostAbort& failure) {
+    } catch (const HostError& failure) {
         return abort(failure);
     }
     if (hashes_ && !hashes_->finish()) {
@@ -240,7 +240,7 @@ int Session::finish(int show_status) {
     return interrupts_received() > 0 ? EXIT_INTERRUPTED : show_status;
 }
 
-int Session::abort(const HostAbort& abort) {
+int Session::abort(const HostError& abort) {
     close_view();
     outputs_.clear();
     hashes_.reset();

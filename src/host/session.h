@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "host/frame_hash_log.h"
-#include "host/host_abort.h"
+#include "host/host_error.h"
 #include "host/options.h"
+#include "host/picture.h"
 #include "host/progress_bar.h"
 #include "host/scan_out_output.h"
-#include "host/sdl_window.h"
-#include "host/terminal_view.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
+
+class SdlWindow;
+class TerminalView;
 
 // The host's side of one run: the view (window, terminal or none), the files the run writes,
 // the progress line, and the handling of interrupts. Everything is opened before the show, so
@@ -34,7 +36,7 @@ class Session {
     // program's exit status.
     int finish(int show_status);
     // The run stopped before its end: nothing is left half-written. Returns the exit status.
-    int abort(const HostAbort& abort);
+    int abort(const HostError& abort);
     int fail(int status, const std::string& message);
 
   private:

@@ -4,7 +4,7 @@
 #include <csignal>
 
 #include "host/exit_status.h"
-#include "host/host_abort.h"
+#include "host/host_error.h"
 
 namespace {
 std::atomic<int> interrupts{0};
@@ -60,7 +60,7 @@ int interrupts_received() {
 
 void abort_if_interrupted_twice() {
     if (interrupts.load() >= 2) {
-        throw HostAbort{EXIT_INTERRUPTED, {}};
+        throw HostError{EXIT_INTERRUPTED, {}};
     }
 }
 

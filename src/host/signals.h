@@ -5,7 +5,7 @@
 // an error of the write).
 void install_signal_handlers();
 int interrupts_received();
-// Throws HostAbort (status 130) once a second interrupt has come.
+// Throws HostError (status 130) once a second interrupt has come.
 void abort_if_interrupted_twice();
 // True once for every change of the terminal's size.
 bool take_terminal_resize();

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "host/exit_status.h"
-#include "host/host_abort.h"
+#include "host/host_error.h"
 
 bool TimingLog::open(const std::string& path, std::string& error) {
     if (!file_.open(path)) {
@@ -30,6 +30,6 @@ void TimingLog::finish() {
         file_.write(line, static_cast<size_t>(length));
     }
     if (!file_.commit()) {
-        throw HostAbort{EXIT_WRITE_FAILED, file_.error()};
+        throw HostError{EXIT_WRITE_FAILED, file_.error()};
     }
 }

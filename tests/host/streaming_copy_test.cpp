@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/streaming_copy.h"
+#include "host/window/streaming_copy.h"
 
 namespace {
 TEST(StreamingCopy, CopiesExactlyTheWordsAtAnyAlignment) {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "host/sdl_window.h"
+#include "host/window/sdl_window.h"
 
 namespace {
 constexpr int WIDTH = 320;

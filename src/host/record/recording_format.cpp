@@ -1,4 +1,4 @@
-#include "host/recording_format.h"
+#include "host/record/recording_format.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "host/ffmpeg_process.h"
 #include "host/output_file.h"
 #include "host/picture.h"
-#include "host/recording_format.h"
+#include "host/record/ffmpeg_process.h"
+#include "host/record/recording_format.h"
 #include "host/scan_out_output.h"
 
 // A recording that ffmpeg encodes from raw frames on a pipe. Video (.mp4, .mkv, .webm) takes

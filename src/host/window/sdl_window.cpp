@@ -1,39 +1,20 @@
-#include "host/sdl_window.h"
+#include "host/window/sdl_window.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
-#include "host/streaming_copy.h"
+#include "host/keys.h"
+#include "host/window/streaming_copy.h"
 
 namespace {
-bool is_modifier_only(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK:
-        return true;
-    default:
-        return false;
-    }
+// The BIOS word of a key as a US PC keyboard gives it; SDL's scancodes are USB usages.
+std::optional<uint16_t> bios_key(const SDL_Keysym& key) {
+    return bios_key_for_usb_usage(
+        key.scancode,
+        {(key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0});
 }
-
-// The BIOS word of a key: scan code high, character low (0 for keys without one).
-uint16_t bios_code(const SDL_Keysym& key) {
-    const uint16_t character = key.sym > 0 && key.sym < 128 ? static_cast<uint16_t>(key.sym) : 0;
-    return static_cast<uint16_t>((key.scancode & 0xFF) << 8 | character);
-}
-
-constexpr uint16_t ESCAPE_KEY = 0x011B;
 
 // One card row widened by a whole factor: the common window widths (640, 960, 1280) get a loop
 // the compiler can unroll, which matters since this writes every pixel of the window each frame.
@@ -283,7 +264,7 @@ void SdlWindow::poll(Keyboard& keyboard) {
         case SDL_QUIT:
             if (!closed_) {
                 closed_ = true;
-                keyboard.strike(ESCAPE_KEY);
+                keyboard.strike(BIOS_KEY_ESCAPE);
             }
             break;
         case SDL_KEYDOWN: {
@@ -292,8 +273,8 @@ void SdlWindow::poll(Keyboard& keyboard) {
                 toggle_fullscreen();
                 break;
             }
-            if (!is_modifier_only(key.sym)) {
-                keyboard.strike(bios_code(key));
+            if (const auto word = bios_key(key)) {
+                keyboard.strike(*word);
             }
             break;
         }

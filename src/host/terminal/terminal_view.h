@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/picture.h"
-#include "host/terminal_picture.h"
+#include "host/terminal/terminal_picture.h"
 #include "platform/keyboard.h"
 #include "platform/video_card.h"
 

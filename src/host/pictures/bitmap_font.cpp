@@ -1,4 +1,4 @@
-#include "host/bitmap_font.h"
+#include "host/pictures/bitmap_font.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "host/streaming_copy.h"
+#include "host/window/streaming_copy.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

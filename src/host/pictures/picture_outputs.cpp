@@ -1,4 +1,4 @@
-#include "host/picture_outputs.h"
+#include "host/pictures/picture_outputs.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "host/exit_status.h"
-#include "host/host_abort.h"
-#include "host/png_file.h"
+#include "host/host_error.h"
+#include "host/pictures/png_file.h"
 
 Picture picture_at_size(const ScanOut& picture, std::optional<PixelSize> size) {
     return scale_nearest(picture, size.value_or(PixelSize{picture.width, picture.height}));
@@ -42,7 +42,7 @@ void Screenshots::take(const ScanOut& picture) {
         const Ratio pixel_aspect = sample_aspect({sized.width, sized.height}, aspect_);
         if (!write_png(*shot.file, sized, pixel_aspect, PngCompression::small) ||
             !shot.file->commit()) {
-            throw HostAbort{EXIT_WRITE_FAILED, shot.file->error()};
+            throw HostError{EXIT_WRITE_FAILED, shot.file->error()};
         }
         shot.file.reset();
     }
@@ -87,6 +87,6 @@ void PngDirectory::take(const ScanOut& picture) {
     std::string error;
     if (!save_png(directory_ + name, sized, sample_aspect({sized.width, sized.height}, aspect_),
                   PngCompression::fast, error)) {
-        throw HostAbort{EXIT_WRITE_FAILED, error};
+        throw HostError{EXIT_WRITE_FAILED, error};
     }
 }

@@ -25,7 +25,7 @@ class FfmpegProcess {
     bool start(const std::vector<std::string>& arguments, bool reads_input, std::string& error,
                bool& missing);
     // Queues `bytes` of `data` for its input; waits while the queue is full, and throws
-    // HostAbort on a second interrupt. False when ffmpeg stopped reading.
+    // HostError on a second interrupt. False when ffmpeg stopped reading.
     bool write(const void* data, size_t bytes);
     // Hands it the rest of its input, closes that and waits for it to end; false with `error`
     // holding its first message (the cause; what follows are consequences) when it failed.

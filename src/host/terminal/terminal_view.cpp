@@ -1,4 +1,4 @@
-#include "host/terminal_view.h"
+#include "host/terminal/terminal_view.h"
 
 #include <cerrno>
 #include <chrono>
@@ -6,29 +6,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "host/keys.h"
 #include "host/signals.h"
-#include "host/terminal_screen.h"
+#include "host/terminal/terminal_screen.h"
 
 namespace {
-constexpr uint16_t ESCAPE_KEY = 0x011B;
-constexpr uint16_t ENTER_KEY = 0x1C0D;
-constexpr uint16_t SPACE_KEY = 0x3920;
 // How long a frame that is being written may take to finish once the view is closing.
 constexpr auto CLOSING_GRACE = std::chrono::milliseconds(300);
-
-uint16_t bios_code(unsigned char byte) {
-    switch (byte) {
-    case 0x1B:
-        return ESCAPE_KEY;
-    case '\r':
-    case '\n':
-        return ENTER_KEY;
-    case ' ':
-        return SPACE_KEY;
-    default:
-        return byte;
-    }
-}
 } // namespace
 
 std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect, std::string& error) {
@@ -131,7 +115,7 @@ void TerminalView::poll(Keyboard& keyboard) {
             return;
         }
         for (ssize_t i = 0; i < count; ++i) {
-            keyboard.strike(bios_code(bytes[i]));
+            keyboard.strike(bios_key_for_character(bytes[i]));
         }
     }
 }

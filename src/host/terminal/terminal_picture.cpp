@@ -1,4 +1,4 @@
-#include "host/terminal_picture.h"
+#include "host/terminal/terminal_picture.h"
 
 #include <cstdio>
 #include <cstdlib>

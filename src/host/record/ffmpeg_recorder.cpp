@@ -1,4 +1,4 @@
-#include "host/ffmpeg_recorder.h"
+#include "host/record/ffmpeg_recorder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "host/exit_status.h"
-#include "host/host_abort.h"
+#include "host/host_error.h"
 
 namespace {
 constexpr int SCAN_OUTS_PER_SECOND = 70;
@@ -164,7 +164,7 @@ void FfmpegRecorder::start_encoder(const ScanOut& first) {
     std::string error;
     bool missing = false;
     if (!encoder_.start(arguments, true, error, missing)) {
-        throw HostAbort{missing ? EXIT_NO_SERVICE : EXIT_WRITE_FAILED, file_.path() + ": " + error};
+        throw HostError{missing ? EXIT_NO_SERVICE : EXIT_WRITE_FAILED, file_.path() + ": " + error};
     }
     started_ = true;
 }
@@ -219,13 +219,13 @@ void FfmpegRecorder::finish() {
     }
     remove_work_directory();
     if (!file_.commit()) {
-        throw HostAbort{EXIT_WRITE_FAILED, file_.error()};
+        throw HostError{EXIT_WRITE_FAILED, file_.error()};
     }
 }
 
 void FfmpegRecorder::fail(const std::string& message) {
     file_.fail(file_.path() + ": " + message);
-    throw HostAbort{EXIT_WRITE_FAILED, file_.error()};
+    throw HostError{EXIT_WRITE_FAILED, file_.error()};
 }
 
 void FfmpegRecorder::remove_work_directory() {

@@ -1,4 +1,4 @@
-#include "host/ffmpeg_process.h"
+#include "host/record/ffmpeg_process.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "host/png_file.h"
+#include "host/pictures/png_file.h"
 
 #include <csetjmp>
 #include <png.h>

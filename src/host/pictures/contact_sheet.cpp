@@ -1,11 +1,11 @@
-#include "host/contact_sheet.h"
+#include "host/pictures/contact_sheet.h"
 
 #include <cstdio>
 
-#include "host/bitmap_font.h"
 #include "host/exit_status.h"
-#include "host/host_abort.h"
-#include "host/png_file.h"
+#include "host/host_error.h"
+#include "host/pictures/bitmap_font.h"
+#include "host/pictures/png_file.h"
 
 namespace {
 constexpr int SCAN_OUTS_PER_THUMBNAIL = 70; // one a second
@@ -84,6 +84,6 @@ void ContactSheet::finish() {
         return;
     }
     if (!write_png(file_, compose(), Ratio{1, 1}, PngCompression::small) || !file_.commit()) {
-        throw HostAbort{EXIT_WRITE_FAILED, file_.error()};
+        throw HostError{EXIT_WRITE_FAILED, file_.error()};
     }
 }

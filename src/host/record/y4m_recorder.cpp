@@ -1,9 +1,9 @@
-#include "host/y4m_recorder.h"
+#include "host/record/y4m_recorder.h"
 
 #include <cstdio>
 
 #include "host/exit_status.h"
-#include "host/host_abort.h"
+#include "host/host_error.h"
 
 YuvPixel rgb_to_yuv(uint32_t pixel) {
     const int r = static_cast<int>((pixel >> 16) & 0xFF);
@@ -33,7 +33,7 @@ void Y4mRecorder::write_header() {
                       "XCOLORRANGE=LIMITED\n",
                       size_.width, size_.height, pixel_aspect_.num, pixel_aspect_.den);
     if (!file_.write(header, static_cast<size_t>(length))) {
-        throw HostAbort{EXIT_WRITE_FAILED, file_.error()};
+        throw HostError{EXIT_WRITE_FAILED, file_.error()};
     }
 }
 
@@ -63,7 +63,7 @@ void Y4mRecorder::take(const ScanOut& picture) {
         v[i] = p.v;
     }
     if (!file_.write(frame_.data(), frame_.size())) {
-        throw HostAbort{EXIT_WRITE_FAILED, file_.error()};
+        throw HostError{EXIT_WRITE_FAILED, file_.error()};
     }
     ++frames_;
 }
@@ -75,6 +75,6 @@ void Y4mRecorder::finish() {
         return;
     }
     if (!file_.commit()) {
-        throw HostAbort{EXIT_WRITE_FAILED, file_.error()};
+        throw HostError{EXIT_WRITE_FAILED, file_.error()};
     }
 }
