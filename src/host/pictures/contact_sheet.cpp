@@ -4,7 +4,7 @@
 
 #include "host/exit_status.h"
 #include "host/host_error.h"
-#include "host/pictures/bitmap_font.h"
+#include "host/bitmap_font.h"
 #include "host/pictures/png_file.h"
 
 namespace {
