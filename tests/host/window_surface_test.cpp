@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "host/host_error.h"
 #include "host/window/sdl_window.h"
 
 namespace {
@@ -45,14 +46,25 @@ int wrong_pixels(SDL_Surface* surface, const std::vector<uint32_t>& picture, con
     return wrong;
 }
 
+// A window on SDL's offscreen driver, or null with `error` set where there is none.
+std::unique_ptr<SdlWindow> open_offscreen(const WindowSettings& settings, std::string& error) {
+    std::unique_ptr<SdlWindow> window;
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    try {
+        window = SdlWindow::open(settings);
+    } catch (const HostError& failure) {
+        error = failure.message;
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
+    return window;
+}
+
 TEST_P(WindowSurface, ShowsEveryCardPixelWhereScalingPutsIt) {
-    ASSERT_EQ(::setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
     WindowSettings settings;
     settings.size = GetParam().size;
     settings.integer_scale = GetParam().integer_scale;
     std::string error;
-    const auto window = SdlWindow::open(settings, error);
-    ::unsetenv("SDL_VIDEODRIVER");
+    const auto window = open_offscreen(settings, error);
     if (!window) {
         GTEST_SKIP() << "SDL has no offscreen video driver here: " << error;
     }
@@ -89,19 +101,14 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowSurface,
                                          WindowCase{"WideWithBars1000x600", {1000, 600}, false},
                                          WindowCase{"WholeBlocks1280x1024", {1280, 1024}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
-} // namespace
-
-namespace {
 // With the CRT look, the window shows the look of the card's picture at a whole-number scale,
 // row for row, also after only some card rows changed.
-TEST(WindowSurface, ShowsTheCrtLookAtAWholeNumberScale) {
-    ASSERT_EQ(::setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
+TEST(WindowCrtSurface, ShowsTheCrtLookAtAWholeNumberScale) {
     WindowSettings settings;
     settings.size = {1000, 850};
     settings.crt = true;
     std::string error;
-    const auto window = SdlWindow::open(settings, error);
-    ::unsetenv("SDL_VIDEODRIVER");
+    const auto window = open_offscreen(settings, error);
     if (!window) {
         GTEST_SKIP() << "SDL has no offscreen video driver here: " << error;
     }
