@@ -26,12 +26,12 @@ constexpr HotkeyBinding BINDINGS[] = {
 };
 
 constexpr HotkeyHelp HELP[] = {
-    {Hotkey::pause, "Alt+Pause, Ctrl+P", "pause, resume"},
-    {Hotkey::step, "Alt+Right, .", "one scan-out on, paused"},
-    {Hotkey::screenshot, "Ctrl+F5", "save trails-NNNNN.png"},
-    {Hotkey::record, "Ctrl+Alt+F5", "record trails-NNNNN.mp4, stop"},
-    {Hotkey::fullscreen, "Alt+Enter", "fullscreen, window"},
-    {Hotkey::help, "F1, ?", "these keys, shown or not"},
+    {Hotkey::pause, "Alt+Pause, Ctrl+P", "pause / resume"},
+    {Hotkey::step, "Alt+Right, .", "one scan-out on, while paused"},
+    {Hotkey::screenshot, "Ctrl+F5", "picture to trails-NNNNN.png"},
+    {Hotkey::record, "Ctrl+Alt+F5", "record to trails-NNNNN.mp4 / stop"},
+    {Hotkey::fullscreen, "Alt+Enter", "fullscreen / window"},
+    {Hotkey::help, "F1, ?", "this list / hide it"},
 };
 
 bool matches(Held wanted, bool held) {

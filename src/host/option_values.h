@@ -20,3 +20,4 @@ std::string check_screenshot(const std::string& text);
 
 // A scan-out or retrace number: decimal digits, at most 12 of them.
 std::optional<int64_t> parse_count(const std::string& text);
+std::string check_count(const std::string& text);

@@ -31,6 +31,15 @@ std::string check_key_at(const std::string& value) {
     return {};
 }
 
+// How many times the show runs: 1 or more.
+std::string check_pass_count(const std::string& value) {
+    if (value.empty() || value.size() > 12 ||
+        value.find_first_not_of("0123456789") != std::string::npos || std::stoll(value) < 1) {
+        return "must be a number of passes (1, 2, ...)";
+    }
+    return {};
+}
+
 // A DPMI function number: one to four hexadecimal digits, as in "0800".
 std::string check_dpmi_function(const std::string& value) {
     if (value.empty() || value.size() > 4 ||
@@ -98,6 +107,12 @@ bool parse_options(int argc, char** argv, Options& options) {
                    "make the DPMI host refuse function FUNC (hexadecimal); may be repeated")
         ->type_name("FUNC")
         ->check(CLI::Validator(check_dpmi_function, "", "DPMI function"));
+    std::string loop_count;
+    auto* loop = app.add_option("--loop", loop_count,
+                                "play again whenever the show ends by itself; COUNT times in all")
+                     ->type_name("[=COUNT]")
+                     ->expected(0, 1)
+                     ->check(CLI::Validator(check_pass_count, "", "count"));
     add_view_options(app, options.view, headless);
     add_output_options(app, options.outputs);
     app.add_flag("--real-time", options.real_time,
@@ -135,6 +150,9 @@ bool parse_options(int argc, char** argv, Options& options) {
     for (const std::string& function : failing_dpmi) {
         options.failing_dpmi_functions.push_back(
             static_cast<uint16_t>(std::stoul(function, nullptr, 16)));
+    }
+    if (loop->count() > 0) {
+        options.passes = loop_count.empty() ? 0 : std::stoll(loop_count);
     }
     if (const std::string complaint = check_option_combination(options); !complaint.empty()) {
         usage_error(complaint);

@@ -59,25 +59,34 @@ int run(int argc, char** argv) {
 
     Session session(options);
     session.open();
-    std::unique_ptr<Machine> machine =
-        make_pc(card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
     int status = 0;
-    try {
-        // A ROM runs its POST here, so a ROM that faults ends the run like any other fault.
-        if (rom) {
-            install_rom_video_bios(*machine, std::move(*rom));
+    // A looping run plays the show again on a new machine each time it ends by itself; a key
+    // (or an interrupt, or a closed window) ends it for good.
+    for (int64_t pass = 1;; ++pass) {
+        std::unique_ptr<Machine> machine =
+            make_pc(card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
+        try {
+            // A ROM runs its POST here, so a ROM that faults ends the run like any other fault.
+            if (rom) {
+                install_rom_video_bios(*machine, *rom);
+            }
+            session.attach(*machine);
+            if (pass == 1 && options.key_at_start) {
+                machine->keyboard().strike(BIOS_KEY_SPACE);
+            }
+            if (pass == 1 && options.key_at_retrace) {
+                machine->strike_key_at_retrace(*options.key_at_retrace, BIOS_KEY_SPACE);
+            }
+            MachineScope scope(*machine);
+            status = run_show() & 0xFF;
+        } catch (const MachineFault& fault) {
+            throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
         }
-        session.attach(*machine);
-        if (options.key_at_start) {
-            machine->keyboard().strike(BIOS_KEY_SPACE);
+        const bool ended_by_itself = status == 0 && machine->keyboard().struck() == 0;
+        if (!ended_by_itself || pass == options.passes) {
+            break;
         }
-        if (options.key_at_retrace) {
-            machine->strike_key_at_retrace(*options.key_at_retrace, BIOS_KEY_SPACE);
-        }
-        MachineScope scope(*machine);
-        status = run_show() & 0xFF;
-    } catch (const MachineFault& fault) {
-        throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
+        session.next_pass(*machine);
     }
     return session.finish(status);
 }

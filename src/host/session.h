@@ -13,10 +13,13 @@
 
 class SdlWindow;
 class TerminalView;
+class Watching;
 
-// The host's side of one run: the view (window, terminal or none), the files the run writes,
-// the progress line, and the handling of interrupts. Everything is opened before the show, so
-// that a missing display or an unwritable path is reported before anything runs.
+// The host's side of one run: the view (window, terminal or none) and what the watcher's keys
+// do there, the files the run writes, the progress line, and the handling of interrupts.
+// Everything is opened before the show, so that a missing display or an unwritable path is
+// reported before anything runs. A looping run plays the show on one machine after another:
+// the files go on across them, the scan-outs numbered on.
 class Session {
   public:
     explicit Session(const Options& options);
@@ -27,9 +30,11 @@ class Session {
     // Opens the files and the view; throws HostError when one cannot be opened (what was
     // opened by then goes with the session, leaving nothing behind).
     void open();
-    // The clock the machine must run on for this view.
+    // The clock the next machine must run on for this view.
     std::unique_ptr<Clock> make_clock();
     void attach(Machine& machine);
+    // The show ended on `machine`, which goes; another follows.
+    void next_pass(Machine& machine);
 
     // The show ended with `show_status`: closes the view, completes every file. Returns the
     // program's exit status; throws HostError when a file cannot be completed. A session that
@@ -41,6 +46,8 @@ class Session {
     void open_view();
     void take(const ScanOut& picture);
     void poll(Machine& machine);
+    void idle();
+    void show(const ScanOut& picture);
     void close_view();
 
     Options options_;
@@ -50,6 +57,9 @@ class Session {
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<TerminalView> terminal_;
     std::unique_ptr<ProgressBar> progress_;
+    std::unique_ptr<Watching> watching_; // with a window or a terminal
+    Machine* machine_ = nullptr;
+    int64_t first_scan_out_ = 0; // the number of the current machine's first scan-out
     bool interrupt_struck_ = false;
     int64_t last_event_poll_ns_ = 0;
 };
