@@ -6,13 +6,13 @@
 #include "host/output_file.h"
 #include "platform/video_card.h"
 
-// One line per scan-out: "<index> <hash>", the hash as 16 lower-case hex digits.
+// One line per scan-out: "<index> <hash>", the hash as 16 lower-case hex digits. Failures
+// throw HostError, as those of its file do.
 class FrameHashLog {
   public:
-    bool open(const std::string& path) { return file_.open(path); }
+    explicit FrameHashLog(const std::string& path) : file_(path) {}
     void record(const ScanOut& picture);
-    bool finish() { return file_.commit(); }
-    const std::string& error() const { return file_.error(); }
+    void finish() { file_.commit(); }
 
   private:
     OutputFile file_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/exit_status.h"
+#include "host/host_error.h"
 #include "host/output_options.h"
 #include "platform/card_profile.h"
 #include "platform/video_bios_rom.h"
@@ -62,9 +63,13 @@ void print_cards() {
         std::printf("%-16s %s\n", card.name.c_str(), card.description.c_str());
     }
 }
+
+[[noreturn]] void usage_error(const std::string& complaint) {
+    throw HostError{EXIT_USAGE, complaint + " (see --help)"};
+}
 } // namespace
 
-std::optional<int> parse_options(int argc, char** argv, Options& options) {
+bool parse_options(int argc, char** argv, Options& options) {
     CLI::App app{"trails: a self-running 320x200 graphics show on an emulated VBE 2.0 PC.\n"
                  "Any key ends the show; closing the window does too."};
     app.formatter(std::make_shared<HelpFormatter>());
@@ -102,44 +107,42 @@ std::optional<int> parse_options(int argc, char** argv, Options& options) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        app.exit(e);
+        return false;
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        app.exit(e);
+        return false;
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        app.exit(e);
+        return false;
     } catch (const CLI::ExtrasError&) {
         const auto extras = app.remaining();
-        const std::string& first = extras.empty() ? std::string() : extras.front();
-        std::fprintf(stderr, "trails: %s '%s' (see --help)\n",
-                     first.rfind('-', 0) == 0 ? "unknown option" : "unexpected argument",
-                     first.c_str());
-        return EXIT_USAGE;
+        const std::string first = extras.empty() ? std::string() : extras.front();
+        usage_error(
+            std::string(first.rfind('-', 0) == 0 ? "unknown option" : "unexpected argument") +
+            " '" + first + "'");
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "trails: %s (see --help)\n", e.what());
-        return EXIT_USAGE;
+        usage_error(e.what());
     }
     if (list_cards) {
         print_cards();
-        return 0;
+        return false;
     }
     // A ROM answers for itself: the profiles that describe other VBE answers need the native BIOS.
     if (options.bios != NATIVE_VIDEO_BIOS && options.card != standard_card().name) {
-        std::fprintf(stderr, "trails: --card %s needs --bios native (see --help)\n",
-                     options.card.c_str());
-        return EXIT_USAGE;
+        usage_error("--card " + options.card + " needs --bios native");
     }
     for (const std::string& function : failing_dpmi) {
         options.failing_dpmi_functions.push_back(
             static_cast<uint16_t>(std::stoul(function, nullptr, 16)));
     }
     if (const std::string complaint = check_option_combination(options); !complaint.empty()) {
-        std::fprintf(stderr, "trails: %s (see --help)\n", complaint.c_str());
-        return EXIT_USAGE;
+        usage_error(complaint);
     }
     if (key_at == "start") {
         options.key_at_start = true;
     } else if (!key_at.empty()) {
         options.key_at_retrace = std::stoll(key_at);
     }
-    return std::nullopt;
+    return true;
 }

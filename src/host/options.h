@@ -57,7 +57,7 @@ struct Options {
     OutputOptions outputs;
 };
 
-// Parses the command line into `options`. Returns an exit status when the program should stop
-// now (0 after --help or --version, 64 after a usage error, with one line on stderr), or
-// nullopt to go on.
-std::optional<int> parse_options(int argc, char** argv, Options& options);
+// Parses the command line into `options`. True to go on and run the show; false when the
+// command line asked only for what has now been printed (--help, --version, --list-cards).
+// Throws HostError (64) on a usage error.
+bool parse_options(int argc, char** argv, Options& options);

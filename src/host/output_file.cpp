@@ -6,126 +6,96 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+
+#include "host/exit_status.h"
+#include "host/host_error.h"
+
+OutputFile::OutputFile(std::string path, Writer writer) : path_(std::move(path)) {
+    struct stat info {};
+    const bool exists = ::stat(path_.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
+        throw HostError{EXIT_CANNOT_CREATE, path_ + ": is a directory"};
+    }
+    if (exists && !S_ISREG(info.st_mode)) {
+        stream_ = std::fopen(path_.c_str(), "wbe");
+        if (stream_ == nullptr) {
+            fail(EXIT_CANNOT_CREATE, std::strerror(errno));
+        }
+    } else {
+        std::string pattern = path_ + ".partial-XXXXXX";
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
+            fail(EXIT_CANNOT_CREATE, std::strerror(errno));
+        }
+        ::fchmod(
+            fd, 0644 & ~[] {
+                const mode_t mask = ::umask(0);
+                ::umask(mask);
+                return mask;
+            }());
+        temporary_ = pattern;
+        stream_ = ::fdopen(fd, "wb");
+        if (stream_ == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            fail(EXIT_CANNOT_CREATE, std::strerror(error));
+        }
+    }
+    if (writer == Writer::other_process && std::fclose(std::exchange(stream_, nullptr)) != 0) {
+        fail(EXIT_CANNOT_CREATE, std::strerror(errno));
+    }
+}
 
 OutputFile::~OutputFile() {
     abandon();
 }
 
-bool OutputFile::open(const std::string& path) {
-    path_ = path;
-    struct stat info {};
-    const bool exists = ::stat(path.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) {
-        error_ = path + ": is a directory";
-        return false;
-    }
-    if (exists && !S_ISREG(info.st_mode)) {
-        stream_ = std::fopen(path.c_str(), "wbe");
-        if (stream_ == nullptr) {
-            error_ = path + ": " + std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-    std::string pattern = path + ".partial-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error_ = path + ": " + std::strerror(errno);
-        return false;
-    }
-    ::fchmod(
-        fd, 0644 & ~[] {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            return mask;
-        }());
-    temporary_ = pattern;
-    stream_ = ::fdopen(fd, "wb");
+void OutputFile::write(const void* data, size_t bytes) {
     if (stream_ == nullptr) {
-        error_ = path + ": " + std::strerror(errno);
-        ::close(fd);
-        abandon();
-        return false;
-    }
-    return true;
-}
-
-bool OutputFile::reserve(const std::string& path) {
-    if (!open(path)) {
-        return false;
-    }
-    if (std::fclose(stream_) != 0) {
-        stream_ = nullptr;
-        error_ = path + ": " + std::strerror(errno);
-        abandon();
-        return false;
-    }
-    stream_ = nullptr;
-    reserved_ = true;
-    return true;
-}
-
-void OutputFile::fail(const std::string& message) {
-    failed_ = true;
-    error_ = message;
-    abandon();
-}
-
-bool OutputFile::write(const void* data, size_t bytes) {
-    if (failed_ || stream_ == nullptr) {
-        return false;
+        fail(EXIT_WRITE_FAILED, "written after it was closed");
     }
     if (std::fwrite(data, 1, bytes, stream_) != bytes) {
-        failed_ = true;
-        error_ = path_ + ": " + std::strerror(errno);
+        fail(EXIT_WRITE_FAILED, std::strerror(errno));
     }
-    return !failed_;
 }
 
-bool OutputFile::commit() {
-    if (stream_ == nullptr && !reserved_) {
-        return false;
-    }
+void OutputFile::commit() {
     if (stream_ != nullptr) {
-        if (std::fflush(stream_) != 0 && !failed_) {
-            failed_ = true;
-            error_ = path_ + ": " + std::strerror(errno);
+        const bool flushed = std::fflush(stream_) == 0;
+        const int flush_error = errno;
+        const bool clean = !std::ferror(stream_);
+        const bool closed = std::fclose(std::exchange(stream_, nullptr)) == 0;
+        const int close_error = errno;
+        if (!flushed) {
+            fail(EXIT_WRITE_FAILED, std::strerror(flush_error));
         }
-        if (std::ferror(stream_) && !failed_) {
-            failed_ = true;
-            error_ = path_ + ": write error";
+        if (!clean) {
+            fail(EXIT_WRITE_FAILED, "write error");
         }
-        const int closed = std::fclose(stream_);
-        stream_ = nullptr;
-        if (closed != 0 && !failed_) {
-            failed_ = true;
-            error_ = path_ + ": " + std::strerror(errno);
+        if (!closed) {
+            fail(EXIT_WRITE_FAILED, std::strerror(close_error));
         }
-    }
-    reserved_ = false;
-    if (failed_) {
-        abandon();
-        return false;
     }
     if (!temporary_.empty()) {
         if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-            error_ = path_ + ": " + std::strerror(errno);
-            abandon();
-            return false;
+            fail(EXIT_WRITE_FAILED, std::strerror(errno));
         }
         temporary_.clear();
     }
-    return true;
 }
 
 void OutputFile::abandon() {
-    reserved_ = false;
     if (stream_ != nullptr) {
-        std::fclose(stream_);
-        stream_ = nullptr;
+        std::fclose(std::exchange(stream_, nullptr));
     }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+}
+
+void OutputFile::fail(int status, const std::string& reason) {
+    abandon();
+    throw HostError{status, path_ + ": " + reason};
 }

@@ -5,36 +5,35 @@
 // An output file that appears under its name only once it is complete: it is written under a
 // temporary name beside it and renamed by `commit`. A path that names a device or a pipe
 // (/dev/stdout, /dev/full, a FIFO) is written directly, as nothing could be renamed onto it.
+// Every failure throws HostError; a file destroyed before `commit` leaves nothing behind.
 class OutputFile {
   public:
-    OutputFile() = default;
+    enum class Writer {
+        this_process,  // through `write`
+        other_process, // by another process, at `write_path()`
+    };
+
+    // Creates the file under its temporary name; throws HostError (73) when it cannot be.
+    explicit OutputFile(std::string path, Writer writer = Writer::this_process);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // False with `error()` set when the file cannot be created.
-    bool open(const std::string& path);
-    // Like `open`, for a file that another process writes: it writes to `write_path()`, and
-    // `commit` then puts the file under its name.
-    bool reserve(const std::string& path);
     const std::string& write_path() const { return temporary_.empty() ? path_ : temporary_; }
-    FILE* stream() const { return stream_; }
-    bool write(const void* data, size_t bytes);
-    // Flushes, closes and renames; false with `error()` set when any write failed.
-    bool commit();
-    // For a reserved file whose writer failed: `message` becomes the error, nothing is left.
-    void fail(const std::string& message);
-    // Removes what was written (the temporary file), leaving nothing under either name.
+    // Throws HostError (74) when the write fails: the run ends there.
+    void write(const void* data, size_t bytes);
+    // Flushes, closes and renames; throws HostError (74), leaving nothing, when that fails.
+    void commit();
+    // Removes what was written (the temporary file), leaving nothing under either name; a
+    // `commit` after it does nothing.
     void abandon();
 
     const std::string& path() const { return path_; }
-    const std::string& error() const { return error_; }
 
   private:
+    [[noreturn]] void fail(int status, const std::string& reason);
+
     std::string path_;
     std::string temporary_;
-    std::string error_;
     FILE* stream_ = nullptr;
-    bool failed_ = false;
-    bool reserved_ = false;
 };

@@ -1,23 +1,19 @@
 #include "host/run.h"
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "driver/show.h"
 #include "host/exit_status.h"
+#include "host/host_error.h"
 #include "host/keys.h"
 #include "host/options.h"
 #include "host/session.h"
+#include "platform/card_profile.h"
 #include "platform/pc.h"
 #include "platform/rom_video_bios.h"
 
 namespace {
-int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "trails: %s\n", message.c_str());
-    return status;
-}
-
 // Runs the show on the current machine; its exits through the C library end up here too.
 int run_show() {
     try {
@@ -26,33 +22,42 @@ int run_show() {
         return exit.status;
     }
 }
-} // namespace
 
-int run_trails(int argc, char** argv) {
-    Options options;
-    if (const auto status = parse_options(argc, argv, options)) {
-        return *status;
-    }
-    const CardProfile* card = find_card_profile(options.card);
+const CardProfile& card_named(const std::string& name) {
+    const CardProfile* card = find_card_profile(name);
     if (card == nullptr) {
-        return fail(EXIT_USAGE, "unknown card '" + options.card + "'");
+        throw HostError{EXIT_USAGE, "unknown card '" + name + "'"};
     }
+    return *card;
+}
 
-    std::optional<RomImage> rom;
-    if (const VideoBiosRomFile* file = find_video_bios_rom(options.bios)) {
-        std::string error;
-        rom = load_video_bios_rom(*file, error);
-        if (!rom) {
-            return fail(EXIT_NO_SERVICE, error);
-        }
+// The ROM of the video BIOS chosen, or none for the native one.
+std::optional<RomImage> video_bios_rom(const std::string& bios) {
+    const VideoBiosRomFile* file = find_video_bios_rom(bios);
+    if (file == nullptr) {
+        return std::nullopt;
     }
+    std::string error;
+    std::optional<RomImage> rom = load_video_bios_rom(*file, error);
+    if (!rom) {
+        throw HostError{EXIT_NO_SERVICE, error};
+    }
+    return rom;
+}
+
+// The run from the command line to the show's end; every failure is a HostError.
+int run(int argc, char** argv) {
+    Options options;
+    if (!parse_options(argc, argv, options)) {
+        return 0;
+    }
+    const CardProfile& card = card_named(options.card);
+    std::optional<RomImage> rom = video_bios_rom(options.bios);
 
     Session session(options);
-    if (const auto status = session.open()) {
-        return *status;
-    }
+    session.open();
     std::unique_ptr<Machine> machine =
-        make_pc(*card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
+        make_pc(card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
     int status = 0;
     try {
         // A ROM runs its POST here, so a ROM that faults ends the run like any other fault.
@@ -69,9 +74,20 @@ int run_trails(int argc, char** argv) {
         MachineScope scope(*machine);
         status = run_show() & 0xFF;
     } catch (const MachineFault& fault) {
-        return session.fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
-    } catch (const HostError& abort) {
-        return session.abort(abort);
+        throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
     }
     return session.finish(status);
+}
+} // namespace
+
+int run_trails(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const HostError& failure) {
+        // By now the session has gone: the view is closed and no output is left half-written.
+        if (!failure.message.empty()) {
+            warn(failure.message);
+        }
+        return failure.status;
+    }
 }

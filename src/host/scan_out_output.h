@@ -1,4 +1,5 @@
 #pragma once
+#include "host/host_error.h"
 #include "host/options.h"
 #include "platform/video_card.h"
 
@@ -22,6 +23,3 @@ struct ScanOutSelection {
     }
     bool over(int64_t index) const { return index > range.last; }
 };
-
-// One line on standard error that does not stop the run.
-void warn(const std::string& message);

@@ -1,6 +1,5 @@
 #include "host/session.h"
 
-#include <cstdio>
 #include <ctime>
 #include <unistd.h>
 
@@ -31,11 +30,21 @@ PixelSize default_recording_size(RecordingFormat format, bool square_pixels) {
         return square_pixels ? PixelSize{960, 600} : PixelSize{960, 720};
     }
 }
-} // namespace
 
-void warn(const std::string& message) {
-    std::fprintf(stderr, "trails: %s\n", message.c_str());
+std::unique_ptr<ScanOutOutput> make_recorder(const OutputOptions& wanted, bool square_pixels,
+                                             Ratio aspect) {
+    const RecordingFormat format = *recording_format_of(wanted.record_path);
+    const PixelSize size =
+        wanted.record_size.value_or(default_recording_size(format, square_pixels));
+    const ScanOutSelection selection{wanted.record_range, 1};
+    const Ratio pixel_aspect = sample_aspect(size, aspect);
+    if (format == RecordingFormat::y4m) {
+        return std::make_unique<Y4mRecorder>(wanted.record_path, selection, size, pixel_aspect);
+    }
+    return std::make_unique<FfmpegRecorder>(wanted.record_path, format, selection, size,
+                                            pixel_aspect);
 }
+} // namespace
 
 Session::Session(const Options& options)
     : options_(options), aspect_(display_aspect(options.view.square_pixels)) {}
@@ -44,96 +53,49 @@ Session::~Session() {
     close_view();
 }
 
-std::optional<int> Session::open() {
+void Session::open() {
     install_signal_handlers();
-    try {
-        if (const auto status = open_outputs()) {
-            return status;
-        }
-        return open_view();
-    } catch (const HostError& early) {
-        return abort(early);
-    }
+    open_outputs();
+    open_view();
 }
 
-std::optional<int> Session::open_outputs() {
+// In this order, so that of several outputs that cannot be made the first named here is the
+// one reported.
+void Session::open_outputs() {
     const OutputOptions& wanted = options_.outputs;
-    std::string error;
     if (!wanted.timing_log_path.empty()) {
-        auto log = std::make_unique<TimingLog>();
-        if (!log->open(wanted.timing_log_path, error)) {
-            return fail(EXIT_CANNOT_CREATE, error);
-        }
-        outputs_.push_back(std::move(log));
+        outputs_.push_back(std::make_unique<TimingLog>(wanted.timing_log_path));
     }
     if (!options_.frame_hashes_path.empty()) {
-        hashes_ = std::make_unique<FrameHashLog>();
-        if (!hashes_->open(options_.frame_hashes_path)) {
-            return fail(EXIT_CANNOT_CREATE, hashes_->error());
-        }
+        hashes_ = std::make_unique<FrameHashLog>(options_.frame_hashes_path);
     }
     if (!wanted.record_path.empty()) {
-        const RecordingFormat format = *recording_format_of(wanted.record_path);
-        const PixelSize size = wanted.record_size.value_or(
-            default_recording_size(format, options_.view.square_pixels));
-        const ScanOutSelection selection{wanted.record_range, 1};
-        const Ratio pixel_aspect = sample_aspect(size, aspect_);
-        if (format == RecordingFormat::y4m) {
-            auto recorder = std::make_unique<Y4mRecorder>(selection, size, pixel_aspect);
-            if (!recorder->open(wanted.record_path, error)) {
-                return fail(EXIT_CANNOT_CREATE, error);
-            }
-            outputs_.push_back(std::move(recorder));
-        } else {
-            auto recorder = std::make_unique<FfmpegRecorder>(format, selection, size, pixel_aspect);
-            int status = 0;
-            if (!recorder->open(wanted.record_path, error, status)) {
-                return fail(status, error);
-            }
-            outputs_.push_back(std::move(recorder));
-        }
+        outputs_.push_back(make_recorder(wanted, options_.view.square_pixels, aspect_));
     }
     if (!wanted.screenshots.empty()) {
-        auto shots =
-            std::make_unique<Screenshots>(wanted.screenshots, wanted.picture_size, aspect_);
-        if (!shots->open(error)) {
-            return fail(EXIT_CANNOT_CREATE, error);
-        }
-        outputs_.push_back(std::move(shots));
+        outputs_.push_back(
+            std::make_unique<Screenshots>(wanted.screenshots, wanted.picture_size, aspect_));
     }
     if (!wanted.png_directory.empty()) {
-        auto directory =
-            std::make_unique<PngDirectory>(wanted.png_directory, wanted.picture_size, aspect_);
-        if (!directory->open(error)) {
-            return fail(EXIT_CANNOT_CREATE, error);
-        }
-        outputs_.push_back(std::move(directory));
+        outputs_.push_back(
+            std::make_unique<PngDirectory>(wanted.png_directory, wanted.picture_size, aspect_));
     }
     if (!wanted.contact_sheet_path.empty()) {
-        auto sheet = std::make_unique<ContactSheet>(aspect_);
-        if (!sheet->open(wanted.contact_sheet_path, error)) {
-            return fail(EXIT_CANNOT_CREATE, error);
-        }
-        outputs_.push_back(std::move(sheet));
+        outputs_.push_back(std::make_unique<ContactSheet>(wanted.contact_sheet_path, aspect_));
     }
-    return std::nullopt;
 }
 
-std::optional<int> Session::open_view() {
-    std::string error;
+void Session::open_view() {
     const ViewOptions& view = options_.view;
     if (options_.headless) {
         if (::isatty(STDERR_FILENO)) {
             progress_ = std::make_unique<ProgressBar>(SHOW_SCAN_OUTS);
         }
-        return std::nullopt;
+        return;
     }
     if (view.terminal) {
-        terminal_ = TerminalView::open(aspect_, error);
-        if (!terminal_) {
-            return fail(EXIT_NO_SERVICE, error);
-        }
-        return std::nullopt;
+        terminal_ = TerminalView::open(aspect_);
+        return;
     }
     WindowSettings settings;
     settings.aspect = aspect_;
@@ -142,11 +104,7 @@ std::optional<int> Session::open_view() {
     settings.fullscreen = view.fullscreen;
     settings.integer_scale = view.integer_scale;
     settings.vsync = view.vsync;
-    window_ = SdlWindow::open(settings, error);
-    if (!window_) {
-        return fail(EXIT_NO_SERVICE, error);
-    }
-    return std::nullopt;
+    window_ = SdlWindow::open(settings);
 }
 
 std::unique_ptr<Clock> Session::make_clock() {
@@ -226,32 +184,13 @@ void Session::close_view() {
 
 int Session::finish(int show_status) {
     close_view();
-    try {
-        for (const auto& output : outputs_) {
-            output->finish();
-        }
-    } catch (const HostError& failure) {
-        return abort(failure);
+    for (const auto& output : outputs_) {
+        output->finish();
     }
-    if (hashes_ && !hashes_->finish()) {
-        return fail(EXIT_WRITE_FAILED, hashes_->error());
+    if (hashes_) {
+        hashes_->finish();
     }
-    outputs_.clear();
-    return interrupts_received() > 0 ? EXIT_INTERRUPTED : show_status;
-}
-
-int Session::abort(const HostError& abort) {
-    close_view();
     outputs_.clear();
     hashes_.reset();
-    if (!abort.message.empty()) {
-        warn(abort.message);
-    }
-    return abort.status;
-}
-
-int Session::fail(int status, const std::string& message) {
-    close_view();
-    warn(message);
-    return status;
+    return interrupts_received() > 0 ? EXIT_INTERRUPTED : show_status;
 }

@@ -1,11 +1,9 @@
 #pragma once
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/frame_hash_log.h"
-#include "host/host_error.h"
 #include "host/options.h"
 #include "host/picture.h"
 #include "host/progress_bar.h"
@@ -26,22 +24,21 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Nullopt when everything is open; otherwise the exit status, its line already written.
-    std::optional<int> open();
+    // Opens the files and the view; throws HostError when one cannot be opened (what was
+    // opened by then goes with the session, leaving nothing behind).
+    void open();
     // The clock the machine must run on for this view.
     std::unique_ptr<Clock> make_clock();
     void attach(Machine& machine);
 
     // The show ended with `show_status`: closes the view, completes every file. Returns the
-    // program's exit status.
+    // program's exit status; throws HostError when a file cannot be completed. A session that
+    // goes without `finish` (a HostError on the way) closes the view and leaves no file.
     int finish(int show_status);
-    // The run stopped before its end: nothing is left half-written. Returns the exit status.
-    int abort(const HostError& abort);
-    int fail(int status, const std::string& message);
 
   private:
-    std::optional<int> open_outputs();
-    std::optional<int> open_view();
+    void open_outputs();
+    void open_view();
     void take(const ScanOut& picture);
     void poll(Machine& machine);
     void close_view();

@@ -4,16 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "host/exit_status.h"
-#include "host/host_error.h"
-
-bool TimingLog::open(const std::string& path, std::string& error) {
-    if (!file_.open(path)) {
-        error = file_.error();
-        return false;
-    }
+TimingLog::TimingLog(const std::string& path) : file_(path) {
     times_.reserve(4096);
-    return true;
 }
 
 void TimingLog::take(const ScanOut& picture) {
@@ -29,7 +21,5 @@ void TimingLog::finish() {
             std::snprintf(line, sizeof line, "%" PRId64 " %" PRId64 "\n", index, nanoseconds);
         file_.write(line, static_cast<size_t>(length));
     }
-    if (!file_.commit()) {
-        throw HostError{EXIT_WRITE_FAILED, file_.error()};
-    }
+    file_.commit();
 }

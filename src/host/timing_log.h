@@ -10,7 +10,7 @@
 // kept in memory and written at the end, so that measuring costs the run no I/O.
 class TimingLog final : public ScanOutOutput {
   public:
-    bool open(const std::string& path, std::string& error);
+    explicit TimingLog(const std::string& path);
     void take(const ScanOut& picture) override;
     void finish() override;
 

@@ -4,17 +4,26 @@
 #include <vector>
 
 #include "host/exit_status.h"
+#include "host/host_error.h"
 #include "host/options.h"
 #include "platform/card_profile.h"
 
 namespace {
+// Nullopt when the show would run; otherwise the status the program would end with.
 std::optional<int> parse(std::vector<std::string> words, Options& options) {
     words.insert(words.begin(), "trails");
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
     }
-    return parse_options(static_cast<int>(argv.size()), argv.data(), options);
+    try {
+        if (parse_options(static_cast<int>(argv.size()), argv.data(), options)) {
+            return std::nullopt;
+        }
+        return 0;
+    } catch (const HostError& failure) {
+        return failure.status;
+    }
 }
 
 TEST(BiosOption, ChoosesTheVideoBios) {

@@ -113,6 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
         Unwritable{"PngDirInMissingDirectory", {"--png-dir", "/nonexistent/frames"}, 73},
         Unwritable{"FullDiskY4m", {"--record", "full.y4m"}, 74},
         Unwritable{"FullDiskScreenshot", {"--screenshot", "5:full.png"}, 74},
-        Unwritable{"FullDiskHashes", {"--frame-hashes", "full.txt"}, 74}),
+        Unwritable{"FullDiskHashes", {"--frame-hashes", "full.txt"}, 74},
+        // The outputs opened before the one that fails go too.
+        Unwritable{"LastOfSeveralInMissingDirectory",
+                   {"--timing-log", "times.txt", "--frame-hashes", "hashes.txt", "--record",
+                    "show.y4m", "--screenshot", "5:shot.png", "--contact-sheet",
+                    "/nonexistent/sheet.png"},
+                   73},
+        Unwritable{"FullDiskBesideOthers",
+                   {"--timing-log", "times.txt", "--record", "show.y4m", "--screenshot",
+                    "2000:late.png", "--frame-hashes", "full.txt"},
+                   74}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

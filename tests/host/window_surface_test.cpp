@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "host/host_error.h"
 #include "host/window/sdl_window.h"
 
 namespace {
@@ -50,8 +51,13 @@ TEST_P(WindowSurface, ShowsEveryCardPixelWhereScalingPutsIt) {
     WindowSettings settings;
     settings.size = GetParam().size;
     settings.integer_scale = GetParam().integer_scale;
+    std::unique_ptr<SdlWindow> window;
     std::string error;
-    const auto window = SdlWindow::open(settings, error);
+    try {
+        window = SdlWindow::open(settings);
+    } catch (const HostError& failure) {
+        error = failure.message;
+    }
     ::unsetenv("SDL_VIDEODRIVER");
     if (!window) {
         GTEST_SKIP() << "SDL has no offscreen video driver here: " << error;

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "host/exit_status.h"
-#include "host/host_error.h"
 #include "host/pictures/bitmap_font.h"
 #include "host/pictures/png_file.h"
 
@@ -27,15 +25,8 @@ std::string time_text(int64_t scan_out) {
 }
 } // namespace
 
-ContactSheet::ContactSheet(Ratio aspect) : thumbnail_size_{160, 160 * aspect.den / aspect.num} {}
-
-bool ContactSheet::open(const std::string& path, std::string& error) {
-    if (!file_.open(path)) {
-        error = file_.error();
-        return false;
-    }
-    return true;
-}
+ContactSheet::ContactSheet(const std::string& path, Ratio aspect)
+    : thumbnail_size_{160, 160 * aspect.den / aspect.num}, file_(path) {}
 
 void ContactSheet::take(const ScanOut& picture) {
     scan_outs_ = picture.index + 1;
@@ -83,7 +74,6 @@ void ContactSheet::finish() {
         file_.abandon();
         return;
     }
-    if (!write_png(file_, compose(), Ratio{1, 1}, PngCompression::small) || !file_.commit()) {
-        throw HostError{EXIT_WRITE_FAILED, file_.error()};
-    }
+    write_png(file_, compose(), Ratio{1, 1}, PngCompression::small);
+    file_.commit();
 }

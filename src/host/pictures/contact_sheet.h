@@ -10,8 +10,7 @@
 // second, labelled with its time and its scan-out number (for --screenshot).
 class ContactSheet final : public ScanOutOutput {
   public:
-    explicit ContactSheet(Ratio aspect);
-    bool open(const std::string& path, std::string& error);
+    ContactSheet(const std::string& path, Ratio aspect);
     void take(const ScanOut& picture) override;
     void finish() override;
 

@@ -18,18 +18,9 @@ Screenshots::Screenshots(std::vector<Screenshot> wanted, std::optional<PixelSize
                          Ratio aspect)
     : size_(size), aspect_(aspect) {
     for (Screenshot& shot : wanted) {
-        pending_.push_back({std::move(shot), std::make_unique<OutputFile>()});
+        auto file = std::make_unique<OutputFile>(shot.path);
+        pending_.push_back({std::move(shot), std::move(file)});
     }
-}
-
-bool Screenshots::open(std::string& error) {
-    for (Pending& shot : pending_) {
-        if (!shot.file->open(shot.wanted.path)) {
-            error = shot.file->error();
-            return false;
-        }
-    }
-    return true;
 }
 
 void Screenshots::take(const ScanOut& picture) {
@@ -40,10 +31,8 @@ void Screenshots::take(const ScanOut& picture) {
         }
         const Picture sized = picture_at_size(picture, size_);
         const Ratio pixel_aspect = sample_aspect({sized.width, sized.height}, aspect_);
-        if (!write_png(*shot.file, sized, pixel_aspect, PngCompression::small) ||
-            !shot.file->commit()) {
-            throw HostError{EXIT_WRITE_FAILED, shot.file->error()};
-        }
+        write_png(*shot.file, sized, pixel_aspect, PngCompression::small);
+        shot.file->commit();
         shot.file.reset();
     }
 }
@@ -60,33 +49,31 @@ void Screenshots::finish() {
 }
 
 PngDirectory::PngDirectory(std::string directory, std::optional<PixelSize> size, Ratio aspect)
-    : directory_(std::move(directory)), size_(size), aspect_(aspect) {}
-
-bool PngDirectory::open(std::string& error) {
+    : directory_(std::move(directory)), size_(size), aspect_(aspect) {
     struct stat info {};
     if (::stat(directory_.c_str(), &info) != 0) {
         if (::mkdir(directory_.c_str(), 0777) != 0) {
-            error = directory_ + ": " + std::strerror(errno);
-            return false;
+            throw HostError{EXIT_CANNOT_CREATE, directory_ + ": " + std::strerror(errno)};
         }
     } else if (!S_ISDIR(info.st_mode)) {
-        error = directory_ + ": not a directory";
-        return false;
+        throw HostError{EXIT_CANNOT_CREATE, directory_ + ": not a directory"};
     }
     if (::access(directory_.c_str(), W_OK | X_OK) != 0) {
-        error = directory_ + ": " + std::strerror(errno);
-        return false;
+        throw HostError{EXIT_CANNOT_CREATE, directory_ + ": " + std::strerror(errno)};
     }
-    return true;
 }
 
 void PngDirectory::take(const ScanOut& picture) {
     char name[32];
     std::snprintf(name, sizeof name, "/%05lld.png", static_cast<long long>(picture.index));
     const Picture sized = picture_at_size(picture, size_);
-    std::string error;
-    if (!save_png(directory_ + name, sized, sample_aspect({sized.width, sized.height}, aspect_),
-                  PngCompression::fast, error)) {
-        throw HostError{EXIT_WRITE_FAILED, error};
+    try {
+        save_png(directory_ + name, sized, sample_aspect({sized.width, sized.height}, aspect_),
+                 PngCompression::fast);
+    } catch (HostError& failure) {
+        // The directory was writable when the run began: a frame it no longer takes is a
+        // failed write of this output, not a file that could not be made.
+        failure.status = EXIT_WRITE_FAILED;
+        throw;
     }
 }

@@ -7,12 +7,11 @@
 #include "host/picture.h"
 #include "host/scan_out_output.h"
 
-// --screenshot: chosen scan-outs as PNG files. Every file is created before the show, so that
-// a path that cannot be written is reported at once.
+// --screenshot: chosen scan-outs as PNG files. Every file is created with the output, before
+// the show, so that a path that cannot be written is reported at once (HostError, 73).
 class Screenshots final : public ScanOutOutput {
   public:
     Screenshots(std::vector<Screenshot> wanted, std::optional<PixelSize> size, Ratio aspect);
-    bool open(std::string& error);
     void take(const ScanOut& picture) override;
     void finish() override;
 
@@ -27,11 +26,11 @@ class Screenshots final : public ScanOutOutput {
     int64_t scan_outs_ = 0;
 };
 
-// --png-dir: every scan-out as DIR/NNNNN.png.
+// --png-dir: every scan-out as DIR/NNNNN.png. The directory is made, or checked to be
+// writable, with the output (HostError, 73).
 class PngDirectory final : public ScanOutOutput {
   public:
     PngDirectory(std::string directory, std::optional<PixelSize> size, Ratio aspect);
-    bool open(std::string& error);
     void take(const ScanOut& picture) override;
     void finish() override {}
 

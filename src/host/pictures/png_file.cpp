@@ -1,14 +1,31 @@
 #include "host/pictures/png_file.h"
 
 #include <csetjmp>
+#include <exception>
 #include <png.h>
 #include <vector>
 #include <zlib.h>
 
+#include "host/exit_status.h"
+#include "host/host_error.h"
+
 namespace {
+// libpng is C: an exception must not pass through it, so the file's is kept here while
+// libpng unwinds by its own means, and thrown again once it is out.
+struct PngSink {
+    OutputFile* file;
+    std::exception_ptr failure;
+};
+
 void write_to_output(png_structp png, png_bytep data, png_size_t length) {
-    auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
-    if (!file->write(data, length)) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    try {
+        sink->file->write(data, length);
+    } catch (...) {
+        sink->failure = std::current_exception();
+    }
+    // Outside the handler: a longjmp must not leave one.
+    if (sink->failure) {
         png_error(png, "write failed");
     }
 }
@@ -17,14 +34,14 @@ void flush_nothing(png_structp) {}
 
 void quiet_warning(png_structp, png_const_charp) {}
 
-// The caller reports the failure in its own words, from the file's error.
+// write_png reports the failure in its own words.
 [[noreturn]] void quiet_error(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
-} // namespace
 
-bool write_png(OutputFile& file, const Picture& picture, Ratio pixel_aspect,
-               PngCompression compression) {
+// False when libpng gave up; the sink's failure then says why, if it was the file's.
+bool encode_png(PngSink& sink, const Picture& picture, Ratio pixel_aspect,
+                PngCompression compression) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     if (png == nullptr) {
@@ -37,7 +54,7 @@ bool write_png(OutputFile& file, const Picture& picture, Ratio pixel_aspect,
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, &file, write_to_output, flush_nothing);
+    png_set_write_fn(png, &sink, write_to_output, flush_nothing);
     png_set_compression_level(png, compression == PngCompression::fast ? Z_BEST_SPEED
                                                                        : Z_BEST_COMPRESSION);
     if (compression == PngCompression::fast) {
@@ -65,17 +82,22 @@ bool write_png(OutputFile& file, const Picture& picture, Ratio pixel_aspect,
     png_destroy_write_struct(&png, &info);
     return true;
 }
+} // namespace
 
-bool save_png(const std::string& path, const Picture& picture, Ratio pixel_aspect,
-              PngCompression compression, std::string& error) {
-    OutputFile file;
-    if (!file.open(path)) {
-        error = file.error();
-        return false;
+void write_png(OutputFile& file, const Picture& picture, Ratio pixel_aspect,
+               PngCompression compression) {
+    PngSink sink{&file, {}};
+    if (!encode_png(sink, picture, pixel_aspect, compression)) {
+        if (sink.failure) {
+            std::rethrow_exception(sink.failure);
+        }
+        throw HostError{EXIT_WRITE_FAILED, file.path() + ": cannot write the PNG"};
     }
-    if (!write_png(file, picture, pixel_aspect, compression) || !file.commit()) {
-        error = file.error().empty() ? path + ": cannot write the PNG" : file.error();
-        return false;
-    }
-    return true;
+}
+
+void save_png(const std::string& path, const Picture& picture, Ratio pixel_aspect,
+              PngCompression compression) {
+    OutputFile file(path);
+    write_png(file, picture, pixel_aspect, compression);
+    file.commit();
 }

@@ -7,11 +7,11 @@
 enum class PngCompression { fast, small };
 
 // Writes `picture` as an 8-bit RGB PNG into `file`, whose pixels are `pixel_aspect` (width :
-// height) in shape, recorded so that viewers which honour it show the intended shape. False
-// with `file.error()` set when writing failed.
-bool write_png(OutputFile& file, const Picture& picture, Ratio pixel_aspect,
+// height) in shape, recorded so that viewers which honour it show the intended shape. Throws
+// HostError (74) when writing failed.
+void write_png(OutputFile& file, const Picture& picture, Ratio pixel_aspect,
                PngCompression compression);
 
-// Opens `path`, writes the picture and commits it.
-bool save_png(const std::string& path, const Picture& picture, Ratio pixel_aspect,
-              PngCompression compression, std::string& error);
+// Creates `path`, writes the picture and commits it.
+void save_png(const std::string& path, const Picture& picture, Ratio pixel_aspect,
+              PngCompression compression);

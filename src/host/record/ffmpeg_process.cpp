@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "host/exit_status.h"
+#include "host/host_error.h"
 #include "host/signals.h"
 
 extern char** environ;
@@ -47,21 +49,19 @@ FfmpegProcess::~FfmpegProcess() {
     }
 }
 
-bool FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_input,
-                          std::string& error, bool& missing) {
-    missing = false;
+void FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_input) {
     if (messages_ != nullptr) {
         std::fclose(messages_);
     }
     messages_ = std::tmpfile();
     if (messages_ == nullptr) {
-        error = std::string("cannot keep ffmpeg's messages: ") + std::strerror(errno);
-        return false;
+        fail(EXIT_WRITE_FAILED,
+             std::string("cannot keep ffmpeg's messages: ") + std::strerror(errno));
     }
     int pipe_ends[2] = {-1, -1};
     if (reads_input && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno);
-        return false;
+        fail(EXIT_WRITE_FAILED,
+             std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno));
     }
     std::vector<std::string> argv_strings{"ffmpeg"};
     argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
@@ -94,10 +94,11 @@ bool FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_
         if (reads_input) {
             ::close(pipe_ends[1]);
         }
-        missing = result == ENOENT || result == EACCES;
-        error = missing ? "ffmpeg is needed for this recording and was not found (install ffmpeg)"
-                        : std::string("cannot start ffmpeg: ") + std::strerror(result);
-        return false;
+        if (result == ENOENT || result == EACCES) {
+            fail(EXIT_NO_SERVICE,
+                 "ffmpeg is needed for this recording and was not found (install ffmpeg)");
+        }
+        fail(EXIT_WRITE_FAILED, std::string("cannot start ffmpeg: ") + std::strerror(result));
     }
     if (reads_input) {
         input_ = pipe_ends[1];
@@ -106,7 +107,6 @@ bool FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_
         fed_ = false;
         feeder_ = std::thread([this] { feed(); });
     }
-    return true;
 }
 
 void FfmpegProcess::feed() {
@@ -164,7 +164,7 @@ void FfmpegProcess::stop_feeding() {
     }
 }
 
-bool FfmpegProcess::write(const void* data, size_t bytes) {
+void FfmpegProcess::write(const void* data, size_t bytes) {
     std::unique_lock lock(mutex_);
     while (queue_.size() >= QUEUED_FRAMES && !broken_) {
         // Looking up now and then lets a second interrupt stop a stalled encoder.
@@ -174,7 +174,9 @@ bool FfmpegProcess::write(const void* data, size_t bytes) {
         lock.lock();
     }
     if (broken_) {
-        return false;
+        lock.unlock();
+        finish();
+        fail(EXIT_WRITE_FAILED, "ffmpeg stopped reading its input");
     }
     std::vector<uint8_t> frame;
     if (!spare_.empty()) {
@@ -186,10 +188,9 @@ bool FfmpegProcess::write(const void* data, size_t bytes) {
     queue_.push_back(std::move(frame));
     lock.unlock();
     changed_.notify_all();
-    return true;
 }
 
-bool FfmpegProcess::finish(std::string& error) {
+void FfmpegProcess::finish() {
     if (feeder_.joinable()) {
         std::unique_lock lock(mutex_);
         closing_ = true;
@@ -210,9 +211,8 @@ bool FfmpegProcess::finish(std::string& error) {
             break;
         }
         if (done < 0 && errno != EINTR) {
-            error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
             pid_ = -1;
-            return false;
+            fail(EXIT_WRITE_FAILED, std::string("lost track of ffmpeg: ") + std::strerror(errno));
         }
         pause_briefly();
     }
@@ -220,11 +220,10 @@ bool FfmpegProcess::finish(std::string& error) {
     // At this log level ffmpeg says nothing unless something failed, and some failures (a
     // file that cannot be closed) still end with status 0.
     const std::string message = first_message();
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && message.empty()) {
-        return true;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !message.empty()) {
+        fail(EXIT_WRITE_FAILED,
+             "ffmpeg failed" + (message.empty() ? std::string() : ": " + message));
     }
-    error = "ffmpeg failed" + (message.empty() ? std::string() : ": " + message);
-    return false;
 }
 
 void FfmpegProcess::kill() {
@@ -262,4 +261,8 @@ std::string FfmpegProcess::first_message() const {
         }
     }
     return {};
+}
+
+void FfmpegProcess::fail(int status, const std::string& message) const {
+    throw HostError{status, subject_.empty() ? message : subject_ + ": " + message};
 }

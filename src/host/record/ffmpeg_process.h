@@ -16,27 +16,29 @@
 // holds the show back.
 class FfmpegProcess {
   public:
-    FfmpegProcess() = default;
+    // `subject` (what the process makes, e.g. the recording's path) starts every message.
+    explicit FfmpegProcess(std::string subject = {}) : subject_(std::move(subject)) {}
     ~FfmpegProcess(); // kills a process that is still running
     FfmpegProcess(const FfmpegProcess&) = delete;
     FfmpegProcess& operator=(const FfmpegProcess&) = delete;
 
-    // False with `error` set, and `missing` when there is no ffmpeg to run.
-    bool start(const std::vector<std::string>& arguments, bool reads_input, std::string& error,
-               bool& missing);
-    // Queues `bytes` of `data` for its input; waits while the queue is full, and throws
-    // HostError on a second interrupt. False when ffmpeg stopped reading.
-    bool write(const void* data, size_t bytes);
-    // Hands it the rest of its input, closes that and waits for it to end; false with `error`
-    // holding its first message (the cause; what follows are consequences) when it failed.
-    bool finish(std::string& error);
+    // Throws HostError: 69 when there is no ffmpeg to run, 74 when it cannot be started.
+    void start(const std::vector<std::string>& arguments, bool reads_input);
+    // Queues `bytes` of `data` for its input; waits while the queue is full. Throws HostError
+    // on a second interrupt (130), and when ffmpeg stopped reading (74, with its message).
+    void write(const void* data, size_t bytes);
+    // Hands it the rest of its input, closes that and waits for it to end; throws HostError
+    // (74) with its first message (the cause; what follows are consequences) when it failed.
+    void finish();
     void kill();
 
   private:
     void feed();
     void stop_feeding();
     std::string first_message() const;
+    [[noreturn]] void fail(int status, const std::string& message) const;
 
+    std::string subject_;
     pid_t pid_ = -1;
     int input_ = -1;
     FILE* messages_ = nullptr;

@@ -24,7 +24,7 @@ bool is_regular_or_absent(const std::string& path) {
 
 // A work directory beside the recording, or in the temporary directory when the recording
 // goes to a device.
-std::string make_work_directory(const std::string& path, std::string& error) {
+std::string make_work_directory(const std::string& path) {
     std::string pattern;
     if (is_regular_or_absent(path)) {
         pattern = path + ".work-XXXXXX";
@@ -33,51 +33,39 @@ std::string make_work_directory(const std::string& path, std::string& error) {
         pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trails-XXXXXX";
     }
     if (::mkdtemp(pattern.data()) == nullptr) {
-        error = pattern + ": " + std::strerror(errno);
-        return {};
+        throw HostError{EXIT_CANNOT_CREATE, pattern + ": " + std::strerror(errno)};
     }
     return pattern;
 }
 } // namespace
 
-FfmpegRecorder::FfmpegRecorder(RecordingFormat format, ScanOutSelection selection, PixelSize size,
-                               Ratio pixel_aspect)
-    : format_(format), selection_(selection), size_(size), pixel_aspect_(pixel_aspect) {
+FfmpegRecorder::FfmpegRecorder(const std::string& path, RecordingFormat format,
+                               ScanOutSelection selection, PixelSize size, Ratio pixel_aspect)
+    : format_(format), selection_(selection), size_(size), pixel_aspect_(pixel_aspect),
+      file_(path, OutputFile::Writer::other_process), encoder_(path) {
+    // ffmpeg starts with the first frame, when the picture's size is known; that it is there
+    // at all is checked now, before the show.
+    FfmpegProcess probe;
+    probe.start({"-hide_banner", "-loglevel", "quiet", "-version"}, false);
+    try {
+        probe.finish();
+    } catch (const HostError& failure) {
+        // It runs: what it answers to -version is no concern of the recording.
+        if (failure.status != EXIT_WRITE_FAILED) {
+            throw;
+        }
+    }
     if (format_ == RecordingFormat::gif) {
         // GIF delays are whole hundredths of a second: 70 a second cannot be kept, 35 can.
         selection_.step = 2;
+        // Made last: the destructor, which removes it, does not run if the constructor throws.
+        work_directory_ = make_work_directory(path);
     }
 }
 
 FfmpegRecorder::~FfmpegRecorder() {
     encoder_.kill();
     remove_work_directory();
-}
-
-bool FfmpegRecorder::open(const std::string& path, std::string& error, int& status) {
-    if (!file_.reserve(path)) {
-        error = file_.error();
-        status = EXIT_CANNOT_CREATE;
-        return false;
-    }
-    if (format_ == RecordingFormat::gif) {
-        work_directory_ = make_work_directory(path, error);
-        if (work_directory_.empty()) {
-            status = EXIT_CANNOT_CREATE;
-            return false;
-        }
-    }
-    // ffmpeg starts with the first frame, when the picture's size is known; that it is there
-    // at all is checked now, before the show.
-    FfmpegProcess probe;
-    bool missing = false;
-    if (!probe.start({"-hide_banner", "-loglevel", "quiet", "-version"}, false, error, missing)) {
-        status = missing ? EXIT_NO_SERVICE : EXIT_WRITE_FAILED;
-        return false;
-    }
-    std::string ignored;
-    probe.finish(ignored);
-    return true;
 }
 
 std::vector<std::string> FfmpegRecorder::input_arguments(const ScanOut& first) const {
@@ -159,13 +147,9 @@ std::vector<std::string> FfmpegRecorder::gif_pass_arguments() const {
 }
 
 void FfmpegRecorder::start_encoder(const ScanOut& first) {
-    const auto arguments =
-        format_ == RecordingFormat::gif ? palette_pass_arguments(first) : video_arguments(first);
-    std::string error;
-    bool missing = false;
-    if (!encoder_.start(arguments, true, error, missing)) {
-        throw HostError{missing ? EXIT_NO_SERVICE : EXIT_WRITE_FAILED, file_.path() + ": " + error};
-    }
+    encoder_.start(format_ == RecordingFormat::gif ? palette_pass_arguments(first)
+                                                   : video_arguments(first),
+                   true);
     started_ = true;
 }
 
@@ -176,12 +160,7 @@ void FfmpegRecorder::take(const ScanOut& picture) {
     if (!started_) {
         start_encoder(picture);
     }
-    const size_t bytes = static_cast<size_t>(picture.width) * picture.height * 4;
-    if (!encoder_.write(picture.pixels, bytes)) {
-        std::string error;
-        encoder_.finish(error);
-        fail(error);
-    }
+    encoder_.write(picture.pixels, static_cast<size_t>(picture.width) * picture.height * 4);
     ++frames_;
 }
 
@@ -191,10 +170,7 @@ void FfmpegRecorder::finish() {
         file_.abandon();
         return;
     }
-    std::string error;
-    if (!encoder_.finish(error)) {
-        fail(error);
-    }
+    encoder_.finish();
     if (format_ == RecordingFormat::gif) {
         // The second pass takes a while after the show has ended: say what is going on, on
         // a line that goes away however the pass ends.
@@ -211,21 +187,11 @@ void FfmpegRecorder::finish() {
                          static_cast<long long>(frames_));
             std::fflush(stderr);
         }
-        bool missing = false;
-        if (!encoder_.start(gif_pass_arguments(), false, error, missing) ||
-            !encoder_.finish(error)) {
-            fail(error);
-        }
+        encoder_.start(gif_pass_arguments(), false);
+        encoder_.finish();
     }
     remove_work_directory();
-    if (!file_.commit()) {
-        throw HostError{EXIT_WRITE_FAILED, file_.error()};
-    }
-}
-
-void FfmpegRecorder::fail(const std::string& message) {
-    file_.fail(file_.path() + ": " + message);
-    throw HostError{EXIT_WRITE_FAILED, file_.error()};
+    file_.commit();
 }
 
 void FfmpegRecorder::remove_work_directory() {

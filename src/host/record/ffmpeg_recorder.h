@@ -15,11 +15,11 @@
 // second maps the frames to that palette.
 class FfmpegRecorder final : public ScanOutOutput {
   public:
-    FfmpegRecorder(RecordingFormat format, ScanOutSelection selection, PixelSize size,
-                   Ratio pixel_aspect);
+    // Reserves the file and checks that ffmpeg is there; throws HostError (73: the file cannot
+    // be created; 69: no ffmpeg).
+    FfmpegRecorder(const std::string& path, RecordingFormat format, ScanOutSelection selection,
+                   PixelSize size, Ratio pixel_aspect);
     ~FfmpegRecorder() override;
-    // False with `error` and the exit `status` (69: no ffmpeg; 73: file not creatable).
-    bool open(const std::string& path, std::string& error, int& status);
     void take(const ScanOut& picture) override;
     void finish() override;
 
@@ -30,7 +30,6 @@ class FfmpegRecorder final : public ScanOutOutput {
     std::vector<std::string> gif_pass_arguments() const;
     std::string scale_filter() const;
     void start_encoder(const ScanOut& first);
-    [[noreturn]] void fail(const std::string& message);
     void remove_work_directory();
 
     RecordingFormat format_;

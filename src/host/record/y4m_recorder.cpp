@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "host/exit_status.h"
-#include "host/host_error.h"
-
 YuvPixel rgb_to_yuv(uint32_t pixel) {
     const int r = static_cast<int>((pixel >> 16) & 0xFF);
     const int g = static_cast<int>((pixel >> 8) & 0xFF);
@@ -14,16 +11,9 @@ YuvPixel rgb_to_yuv(uint32_t pixel) {
             static_cast<uint8_t>(128 + ((112 * r - 94 * g - 18 * b + 128) >> 8))};
 }
 
-Y4mRecorder::Y4mRecorder(ScanOutSelection selection, PixelSize size, Ratio pixel_aspect)
-    : selection_(selection), size_(size), pixel_aspect_(pixel_aspect) {}
-
-bool Y4mRecorder::open(const std::string& path, std::string& error) {
-    if (!file_.open(path)) {
-        error = file_.error();
-        return false;
-    }
-    return true;
-}
+Y4mRecorder::Y4mRecorder(const std::string& path, ScanOutSelection selection, PixelSize size,
+                         Ratio pixel_aspect)
+    : selection_(selection), size_(size), pixel_aspect_(pixel_aspect), file_(path) {}
 
 void Y4mRecorder::write_header() {
     char header[160];
@@ -32,9 +22,7 @@ void Y4mRecorder::write_header() {
                       "YUV4MPEG2 W%d H%d F70:1 Ip A%d:%d C444 XYSCSS=444 "
                       "XCOLORRANGE=LIMITED\n",
                       size_.width, size_.height, pixel_aspect_.num, pixel_aspect_.den);
-    if (!file_.write(header, static_cast<size_t>(length))) {
-        throw HostError{EXIT_WRITE_FAILED, file_.error()};
-    }
+    file_.write(header, static_cast<size_t>(length));
 }
 
 void Y4mRecorder::take(const ScanOut& picture) {
@@ -62,9 +50,7 @@ void Y4mRecorder::take(const ScanOut& picture) {
         u[i] = p.u;
         v[i] = p.v;
     }
-    if (!file_.write(frame_.data(), frame_.size())) {
-        throw HostError{EXIT_WRITE_FAILED, file_.error()};
-    }
+    file_.write(frame_.data(), frame_.size());
     ++frames_;
 }
 
@@ -74,7 +60,5 @@ void Y4mRecorder::finish() {
         file_.abandon();
         return;
     }
-    if (!file_.commit()) {
-        throw HostError{EXIT_WRITE_FAILED, file_.error()};
-    }
+    file_.commit();
 }

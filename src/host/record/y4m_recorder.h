@@ -9,8 +9,8 @@
 // colour, BT.601 studio range, which is what readers assume of an untagged stream.
 class Y4mRecorder final : public ScanOutOutput {
   public:
-    Y4mRecorder(ScanOutSelection selection, PixelSize size, Ratio pixel_aspect);
-    bool open(const std::string& path, std::string& error);
+    Y4mRecorder(const std::string& path, ScanOutSelection selection, PixelSize size,
+                Ratio pixel_aspect);
     void take(const ScanOut& picture) override;
     void finish() override;
 

@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/exit_status.h"
+#include "host/host_error.h"
 #include "host/signals.h"
 
 namespace {
@@ -57,19 +59,17 @@ void install_hooks() {
 
 namespace terminal_screen {
 
-bool open(std::string& error) {
+void open() {
     if (!::isatty(STDOUT_FILENO)) {
-        error = "--terminal: standard output is not a terminal";
-        return false;
+        throw HostError{EXIT_NO_SERVICE, "--terminal: standard output is not a terminal"};
     }
     const char* name = ::ttyname(STDOUT_FILENO);
     output = name == nullptr ? -1 : ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (output < 0) {
-        error = std::string("--terminal: cannot open the terminal: ") + std::strerror(errno);
-        return false;
+        throw HostError{EXIT_NO_SERVICE, std::string("--terminal: cannot open the terminal: ") +
+                                             std::strerror(errno)};
     }
     install_hooks();
-    return true;
 }
 
 int output_descriptor() {

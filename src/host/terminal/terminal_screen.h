@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 
 // The terminal as the terminal view borrows it: keys unbuffered and unechoed on standard input,
 // the alternate screen with the cursor hidden on its own descriptor of the terminal. Whatever
@@ -8,8 +7,8 @@
 namespace terminal_screen {
 
 // Opens the terminal that standard output names, for non-blocking writes of our own (the
-// shell's descriptor stays as it was). False with `error` set when there is none.
-bool open(std::string& error);
+// shell's descriptor stays as it was). Throws HostError (69) when there is none.
+void open();
 int output_descriptor();
 
 // Keys one by one, without echo; Ctrl+C still interrupts. Does nothing unless standard input

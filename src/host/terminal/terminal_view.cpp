@@ -15,10 +15,8 @@ namespace {
 constexpr auto CLOSING_GRACE = std::chrono::milliseconds(300);
 } // namespace
 
-std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect, std::string& error) {
-    if (!terminal_screen::open(error)) {
-        return nullptr;
-    }
+std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect) {
+    terminal_screen::open();
     std::unique_ptr<TerminalView> self(new TerminalView());
     self->aspect_ = aspect;
     self->keys_from_terminal_ = ::isatty(STDIN_FILENO) != 0;

@@ -18,8 +18,8 @@
 class TerminalView {
   public:
     ~TerminalView();
-    // Null with `error` set when standard output is not a terminal.
-    static std::unique_ptr<TerminalView> open(Ratio aspect, std::string& error);
+    // Throws HostError (69) when standard output is not a terminal.
+    static std::unique_ptr<TerminalView> open(Ratio aspect);
 
     void show(const ScanOut& picture);
     // Keys typed since the last poll go into `keyboard`; a change of the terminal's size is

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "host/exit_status.h"
+#include "host/host_error.h"
 #include "host/keys.h"
 #include "host/window/streaming_copy.h"
 
@@ -49,12 +51,12 @@ void widen_row(const uint32_t* source, uint32_t* out, int width, int factor) {
 }
 } // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver == nullptr && std::getenv("DISPLAY") == nullptr &&
         std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        error = "no display available (DISPLAY is not set); try --terminal or --headless";
-        return nullptr;
+        throw HostError{EXIT_NO_SERVICE,
+                        "no display available (DISPLAY is not set); try --terminal or --headless"};
     }
     // Interrupts are trails' own business: they wind the show down rather than close a window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -64,8 +66,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings, std::
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display available (") + SDL_GetError() + ")";
-        return nullptr;
+        throw HostError{EXIT_NO_SERVICE,
+                        std::string("no display available (") + SDL_GetError() + ")"};
     }
     std::unique_ptr<SdlWindow> self(new SdlWindow());
     self->settings_ = settings;
@@ -76,28 +78,27 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings, std::
     self->window_ = SDL_CreateWindow("trails", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      settings.size.width, settings.size.height, flags);
     if (self->window_ == nullptr) {
-        error = std::string("cannot open a window (") + SDL_GetError() + ")";
-        return nullptr;
+        throw HostError{EXIT_NO_SERVICE,
+                        std::string("cannot open a window (") + SDL_GetError() + ")"};
     }
     if (settings.fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);
     }
-    if (settings.vsync && !self->open_renderer(error)) {
-        return nullptr;
+    if (settings.vsync) {
+        self->open_renderer();
     }
     return self;
 }
 
-bool SdlWindow::open_renderer(std::string& error) {
+void SdlWindow::open_renderer() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info{};
     if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
         (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) {
-        error = "--vsync: this display offers no presents synchronised to its refresh";
-        return false;
+        throw HostError{EXIT_NO_SERVICE,
+                        "--vsync: this display offers no presents synchronised to its refresh"};
     }
-    return true;
 }
 
 SdlWindow::~SdlWindow() {

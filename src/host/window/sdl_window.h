@@ -27,8 +27,8 @@ class SdlWindow {
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // Null with `error` set when no display can be opened.
-    static std::unique_ptr<SdlWindow> open(const WindowSettings& settings, std::string& error);
+    // Throws HostError (69) when no display can be opened.
+    static std::unique_ptr<SdlWindow> open(const WindowSettings& settings);
 
     // Keeps the picture; shows it at once unless presents follow the display's refresh.
     void show(const ScanOut& picture);
@@ -44,7 +44,7 @@ class SdlWindow {
 
   private:
     SdlWindow() = default;
-    bool open_renderer(std::string& error);
+    void open_renderer();
     void draw_on_surface(bool whole_window);
     void present_with_renderer();
     void toggle_fullscreen();
