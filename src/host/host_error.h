@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <string>
 
 // The one way the host reports a failure: thrown from wherever it is noticed (an output that
@@ -11,4 +12,6 @@ struct HostError {
 };
 
 // One line on standard error, "trails: <message>", that does not stop the run.
-void warn(const std::string& message);
+inline void warn(const std::string& message) {
+    std::fprintf(stderr, "trails: %s\n", message.c_str());
+}

@@ -110,23 +110,27 @@ uint16_t word_of(const PcKey& key, KeyModifiers modifiers) {
     return static_cast<uint16_t>(key.scan_code << 8 | static_cast<unsigned char>(character));
 }
 
-const PcKey* find_by_character(unsigned char byte) {
+template <typename Match> const PcKey* find_key(Match match) {
     for (const PcKey& key : KEYS) {
-        if (static_cast<unsigned char>(key.character) == byte ||
-            static_cast<unsigned char>(key.shifted) == byte) {
+        if (match(key)) {
             return &key;
         }
     }
     return nullptr;
 }
 
-const PcKey* find_by_code(std::string_view code) {
-    for (const PcKey& key : KEYS) {
-        if (key.code == code) {
-            return &key;
-        }
+const PcKey* find_by_character(unsigned char byte) {
+    return find_key([byte](const PcKey& key) {
+        return static_cast<unsigned char>(key.character) == byte ||
+               static_cast<unsigned char>(key.shifted) == byte;
+    });
+}
+
+std::optional<uint16_t> word_if_found(const PcKey* key, KeyModifiers modifiers) {
+    if (key == nullptr) {
+        return std::nullopt;
     }
-    return nullptr;
+    return word_of(*key, modifiers);
 }
 } // namespace
 
@@ -135,19 +139,13 @@ std::span<const PcKey> pc_keys() {
 }
 
 std::optional<uint16_t> bios_key_for_usb_usage(unsigned usage, KeyModifiers modifiers) {
-    for (const PcKey& key : KEYS) {
-        if (key.usb_usage == usage) {
-            return word_of(key, modifiers);
-        }
-    }
-    return std::nullopt;
+    return word_if_found(find_key([usage](const PcKey& key) { return key.usb_usage == usage; }),
+                         modifiers);
 }
 
 std::optional<uint16_t> bios_key_for_code(std::string_view code, KeyModifiers modifiers) {
-    if (const PcKey* key = find_by_code(code)) {
-        return word_of(*key, modifiers);
-    }
-    return std::nullopt;
+    return word_if_found(find_key([code](const PcKey& key) { return key.code == code; }),
+                         modifiers);
 }
 
 uint16_t bios_key_for_character(unsigned char byte) {
