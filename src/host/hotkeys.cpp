@@ -17,8 +17,11 @@ constexpr HotkeyBinding BINDINGS[] = {
     {0x13, "KeyP", Held::either, Held::yes, Held::no, Hotkey::pause},
     {0x4F, "ArrowRight", Held::either, Held::no, Held::yes, Hotkey::step},
     {0x37, "Period", Held::no, Held::no, Held::no, Hotkey::step},
-    {0x3E, "F5", Held::either, Held::yes, Held::no, Hotkey::screenshot},
+    {0x3E, "F5", Held::no, Held::yes, Held::no, Hotkey::screenshot},
     {0x3E, "F5", Held::either, Held::yes, Held::yes, Hotkey::record},
+    // An X server takes Ctrl+Alt+F5 for itself (to switch to the fifth console), so the
+    // recording key comes with Shift too.
+    {0x3E, "F5", Held::yes, Held::yes, Held::no, Hotkey::record},
     {0x3A, "F1", Held::either, Held::no, Held::no, Hotkey::help},
     {0x38, "Slash", Held::yes, Held::no, Held::no, Hotkey::help},
     {0x28, "Enter", Held::either, Held::no, Held::yes, Hotkey::fullscreen},
@@ -29,7 +32,7 @@ constexpr HotkeyHelp HELP[] = {
     {Hotkey::pause, "Alt+Pause, Ctrl+P", "pause / resume"},
     {Hotkey::step, "Alt+Right, .", "one scan-out on, while paused"},
     {Hotkey::screenshot, "Ctrl+F5", "picture to trails-NNNNN.png"},
-    {Hotkey::record, "Ctrl+Alt+F5", "record to trails-NNNNN.mp4 / stop"},
+    {Hotkey::record, "Ctrl+Shift/Alt+F5", "record to trails-NNNNN.mp4 / stop"},
     {Hotkey::fullscreen, "Alt+Enter", "fullscreen / window"},
     {Hotkey::help, "F1, ?", "this list / hide it"},
 };

@@ -12,7 +12,7 @@ enum class Hotkey {
     pause,      // Alt+Pause, Ctrl+P: pause and resume
     step,       // Alt+Right, '.': one retrace on, while paused
     screenshot, // Ctrl+F5
-    record,     // Ctrl+Alt+F5: start and stop recording
+    record,     // Ctrl+Alt+F5, Ctrl+Shift+F5: start and stop recording
     help,       // F1, '?': the list of these keys over the picture
     fullscreen, // Alt+Enter
 };

@@ -118,7 +118,7 @@ void Watching::toggle_recording() {
             request.crt = settings_.crt;
             recording_ = make_recording(request);
             recording_->take({latest_index_, latest_.width, latest_.height, latest_.pixels.data()});
-            warn("recording " + recording_path_ + " (Ctrl+Alt+F5 stops)");
+            warn("recording " + recording_path_ + " (Ctrl+Shift+F5 stops)");
         }
     } catch (const HostError& failure) {
         recording_.reset();

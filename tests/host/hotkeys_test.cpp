@@ -26,6 +26,7 @@ constexpr KeyModifiers SHIFT{true, false, false};
 constexpr KeyModifiers CTRL{false, true, false};
 constexpr KeyModifiers ALT{false, false, true};
 constexpr KeyModifiers CTRL_ALT{false, true, true};
+constexpr KeyModifiers CTRL_SHIFT{true, true, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Hotkeys, HotkeyLookup,
@@ -35,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HotkeyCase{"Period", 0x37, "Period", NONE, Hotkey::step},
                     HotkeyCase{"CtrlF5", 0x3E, "F5", CTRL, Hotkey::screenshot},
                     HotkeyCase{"CtrlAltF5", 0x3E, "F5", CTRL_ALT, Hotkey::record},
+                    HotkeyCase{"CtrlShiftF5", 0x3E, "F5", CTRL_SHIFT, Hotkey::record},
                     HotkeyCase{"F1", 0x3A, "F1", NONE, Hotkey::help},
                     HotkeyCase{"QuestionMark", 0x38, "Slash", SHIFT, Hotkey::help},
                     HotkeyCase{"AltEnter", 0x28, "Enter", ALT, Hotkey::fullscreen},
