@@ -4,44 +4,46 @@
 #include <vector>
 
 namespace {
+// The glow a pixel gets from its neighbours, channel by channel: a quarter of each, where that
+// is more than the pixel's own light; a pixel never gets darker.
+inline uint32_t glow_channel(uint32_t left, uint32_t centre, uint32_t right, int shift) {
+    const uint32_t c = (centre >> shift) & 0xFF;
+    const uint32_t spread = (((left >> shift) & 0xFF) + 2 * c + ((right >> shift) & 0xFF) + 2) / 4;
+    return (spread > c ? spread : c) << shift;
+}
+
+inline uint32_t glow(uint32_t left, uint32_t centre, uint32_t right) {
+    return glow_channel(left, centre, right, 0) | glow_channel(left, centre, right, 8) |
+           glow_channel(left, centre, right, 16);
+}
+
 // The darker line keeps 5/8 of the light: dark enough to read as a line, light enough that the
-// picture as a whole stays bright.
-constexpr uint32_t DARK_LINE_EIGHTHS = 5;
-
-uint32_t channel(uint32_t pixel, int shift) {
-    return (pixel >> shift) & 0xFF;
-}
-
-// The glow a column gets from its neighbours: a quarter of each, where that is brighter than
-// the column itself; a pixel never gets darker.
-uint32_t glow(uint32_t left, uint32_t centre, uint32_t right) {
-    uint32_t out = 0;
-    for (const int shift : {0, 8, 16}) {
-        const uint32_t c = channel(centre, shift);
-        const uint32_t spread = (channel(left, shift) + 2 * c + channel(right, shift) + 2) / 4;
-        out |= std::max(c, spread) << shift;
-    }
-    return out;
-}
-
-uint32_t darken(uint32_t pixel) {
-    uint32_t out = 0;
-    for (const int shift : {0, 8, 16}) {
-        out |= (channel(pixel, shift) * DARK_LINE_EIGHTHS / 8) << shift;
-    }
-    return out;
+// picture as a whole stays bright. Red and blue share one multiplication, their lanes 16 bits
+// apart; what one spills into the other's lane is masked off.
+inline uint32_t darken(uint32_t pixel) {
+    return (((pixel & 0xFF00FF) * 5 >> 3) & 0xFF00FF) | (((pixel & 0xFF00) * 5 >> 3) & 0xFF00);
 }
 } // namespace
 
 void crt_lines(const uint32_t* card_row, int width, int columns, uint32_t* bright, uint32_t* dark) {
+    // The row widened by nearest neighbour first, into `dark`, which is written last.
+    uint32_t* widened = dark;
+    for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = card_row[x] & 0xFFFFFF;
+        for (int column = 0; column < columns; ++column) {
+            *widened++ = pixel;
+        }
+    }
     const int out_width = width * columns;
-    // Column x of the row widened by nearest neighbour; past the picture's edges the edge column
-    // goes on, so that the edges glow only inwards.
-    const auto widened = [&](int x) {
-        return card_row[std::clamp(x, 0, out_width - 1) / columns] & 0xFFFFFF;
-    };
+    // Past the picture's edges the edge column goes on, so that the edges glow only inwards.
+    uint32_t left = dark[0];
     for (int x = 0; x < out_width; ++x) {
-        bright[x] = glow(widened(x - 1), widened(x), widened(x + 1));
+        const uint32_t centre = dark[x];
+        const uint32_t right = x + 1 < out_width ? dark[x + 1] : centre;
+        bright[x] = glow(left, centre, right);
+        left = centre;
+    }
+    for (int x = 0; x < out_width; ++x) {
         dark[x] = darken(bright[x]);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "host/exit_status.h"
 #include "host/host_error.h"
+#include "host/hotkeys.h"
 #include "host/output_options.h"
 #include "platform/card_profile.h"
 #include "platform/video_bios_rom.h"
@@ -67,6 +68,19 @@ CLI::Validator one_of(std::vector<std::string> names) {
         "", "choice");
 }
 
+// The hotkeys, a line each, as the window's key list (F1) has them.
+std::string keys_help() {
+    std::string text = "Keys in the window (the show never sees them; in the terminal Ctrl+P and . "
+                       "work):\n";
+    for (const HotkeyHelp& help : hotkey_help()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "  %-27s%s\n", std::string(help.keys).c_str(),
+                      std::string(help.meaning).c_str());
+        text += line;
+    }
+    return text + "  any other key              ends the show (it runs to its end, as on DOS)";
+}
+
 void print_cards() {
     for (const CardProfile& card : card_profiles()) {
         std::printf("%-16s %s\n", card.name.c_str(), card.description.c_str());
@@ -82,6 +96,7 @@ bool parse_options(int argc, char** argv, Options& options) {
     CLI::App app{"trails: a self-running 320x200 graphics show on an emulated VBE 2.0 PC.\n"
                  "Any key ends the show; closing the window does too."};
     app.formatter(std::make_shared<HelpFormatter>());
+    app.footer(keys_help());
     app.get_formatter()->column_width(29);
     app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
     auto* headless = app.add_flag("--headless", options.headless,
