@@ -14,6 +14,25 @@ std::string name_for(int64_t scan_out, const char* extension) {
                   extension);
     return name;
 }
+// Writing a file or waiting for ffmpeg to start or finish takes a moment: the show's time
+// stands still meanwhile, so that no retrace passes while the show cannot see it.
+class TimeStandsStill {
+  public:
+    explicit TimeStandsStill(PlaybackClock& clock) : clock_(clock), was_paused_(clock.paused()) {
+        clock_.pause();
+    }
+    ~TimeStandsStill() {
+        if (!was_paused_) {
+            clock_.resume();
+        }
+    }
+    TimeStandsStill(const TimeStandsStill&) = delete;
+    TimeStandsStill& operator=(const TimeStandsStill&) = delete;
+
+  private:
+    PlaybackClock& clock_;
+    bool was_paused_;
+};
 } // namespace
 
 Watching::Watching(WatchingSettings settings, std::unique_ptr<Clock> paced,
@@ -89,6 +108,7 @@ void Watching::save_screenshot() {
         return;
     }
     const std::string path = name_for(latest_index_, "png");
+    const TimeStandsStill still(clock_);
     try {
         ::save_screenshot(path,
                           {latest_index_, latest_.width, latest_.height, latest_.pixels.data()},
@@ -100,10 +120,7 @@ void Watching::save_screenshot() {
 }
 
 void Watching::toggle_recording() {
-    // ffmpeg may take a moment to start or to finish: the show's time stands still meanwhile,
-    // so that no scan-out is lost to the wait.
-    const bool was_paused = clock_.paused();
-    clock_.pause();
+    const TimeStandsStill still(clock_);
     try {
         if (recording_) {
             std::unique_ptr<ScanOutOutput> recording = std::move(recording_);
@@ -123,9 +140,6 @@ void Watching::toggle_recording() {
     } catch (const HostError& failure) {
         recording_.reset();
         warn(failure.message);
-    }
-    if (!was_paused) {
-        clock_.resume();
     }
 }
 
