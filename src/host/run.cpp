@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "driver/show.h"
+#include "driver/start_up_state.h"
 #include "host/exit_status.h"
 #include "host/host_error.h"
 #include "host/keys.h"
@@ -14,9 +15,11 @@
 #include "platform/rom_video_bios.h"
 
 namespace {
-// Runs the show on the current machine; its exits through the C library end up here too.
+// Runs the show on the current machine as a freshly loaded program; its exits through the C
+// library end up here too.
 int run_show() {
     try {
+        restore_start_up_state();
         return show::main();
     } catch (const ProgramExit& exit) {
         return exit.status;

@@ -1,7 +1,6 @@
 #include "scenes/flow.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "driver/random.h"
 #include "driver/tables.h"
@@ -10,7 +9,7 @@
 
 float flow_angle = 0.0f;
 int32_t flow_emit_index = 0;
-float angle_scale = static_cast<float>(std::numbers::pi / 10.0);
+float angle_scale = FLOW_ANGLE_SCALE;
 
 namespace {
 constexpr int BATCH = 15;
