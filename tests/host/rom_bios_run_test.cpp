@@ -5,12 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "platform/video_bios_rom.h"
+#include "trails_process.h"
 
 namespace {
 struct ProgramRun {
@@ -18,7 +17,7 @@ struct ProgramRun {
     std::string errors; // the standard error stream
 };
 
-ProgramRun run_trails(const std::string& arguments) {
+ProgramRun run_command_line(const std::string& arguments) {
     const std::string command =
         std::string("'") + TRAILS_EXECUTABLE + "' " + arguments + " 2>&1 >/dev/null";
     ProgramRun run;
@@ -36,13 +35,6 @@ ProgramRun run_trails(const std::string& arguments) {
     return run;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool installed(const char* bios) {
     const VideoBiosRomFile* file = find_video_bios_rom(bios);
     return file != nullptr && std::filesystem::exists(file->path);
@@ -57,13 +49,13 @@ class RomBiosRun : public ::testing::TestWithParam<const char*> {
     }
     // The scan-out hashes of a headless run with `arguments`.
     std::string hashes(const std::string& bios, const std::string& arguments) {
-        const std::string path = testing::TempDir() + "rom-run-" + GetParam() + "-" + bios + ".txt";
-        const ProgramRun run =
-            run_trails("--headless --bios " + bios + " --frame-hashes '" + path + "' " + arguments);
+        // A folder of its own: other builds may run this test at the same time.
+        const ScratchDirectory scratch;
+        const std::string path = scratch / "hashes.txt";
+        const ProgramRun run = run_command_line("--headless --bios " + bios + " --frame-hashes '" +
+                                                path + "' " + arguments);
         EXPECT_EQ(run.status, 0) << run.errors;
-        std::string text = read_file(path);
-        std::filesystem::remove(path);
-        return text;
+        return read_file(path);
     }
 };
 
@@ -82,7 +74,7 @@ TEST_P(RomBiosRun, EveryScanOutEqualsTheNativeBiossRun) {
 
 TEST_P(RomBiosRun, RefusedLinearBufferMappingEndsWithTheShowsLine) {
     const ProgramRun run =
-        run_trails(std::string("--headless --fail-dpmi 0800 --bios ") + GetParam());
+        run_command_line(std::string("--headless --fail-dpmi 0800 --bios ") + GetParam());
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors, "Cannot remap address code -536870912\n");
 }

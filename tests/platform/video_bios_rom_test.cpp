@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -23,7 +26,10 @@ TEST(VideoBiosRom, MissingOrForeignFilesAreOneLineErrors) {
     EXPECT_EQ(error, "video BIOS ROM /nonexistent/vgabios.bin not found (install the Debian "
                      "package 'vgabios')");
 
-    const std::string path = testing::TempDir() + "not-a-rom.bin";
+    std::string path = testing::TempDir() + "not-a-rom-XXXXXX";
+    const int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
     std::ofstream(path, std::ios::binary) << "MZ this is something else";
     EXPECT_FALSE(read_rom_image("x", path, error));
     EXPECT_EQ(error, path + " is not a video BIOS ROM");
