@@ -4,11 +4,11 @@
 
 #include "dpmi/dpmi.h"
 #include "dpmi/transfer_buffer.h"
-#include "driver/random.h"
-#include "driver/tables.h"
 #include "scenes/flow.h"
 #include "scenes/fountain.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
 #include "video/presentation.h"

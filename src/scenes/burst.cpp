@@ -1,6 +1,6 @@
 #include "scenes/burst.h"
 
-#include "driver/random.h"
+#include "scenes/random.h"
 #include "video/frame_buffer.h"
 
 Particle ParticlePool[PARTICLE_POOL_SIZE];

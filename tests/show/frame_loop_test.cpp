@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "driver/play_frames.h"
 #include "driver/show.h"
+#include "host/keys.h"
+#include "host/show_length.h"
 #include "support/test_pc.h"
 #include "video/frame_buffer.h"
+#include "video/play_frames.h"
 #include "video/presentation.h"
 
 namespace {
@@ -78,7 +80,7 @@ TEST(PlayFrames, WaitsChecksStepsPresentsThenBlursUpToTheLimit) {
 TEST(PlayFrames, AWaitingKeyEndsTheSceneRightAfterTheWait) {
     TestPc pc;
     enter_32_bit_mode(*pc.machine);
-    pc.machine->strike_key_at_retrace(2, 0x3920);
+    pc.machine->strike_key_at_retrace(2, BIOS_KEY_SPACE);
     record_events(*pc.machine);
     play_frames(draw_white_dot, 550);
     EXPECT_EQ(events, repeat("WKSPPPPP", 2) + "WK");
@@ -96,9 +98,9 @@ TEST_P(ShowRun, EndsInTextModeAfterItsScanOutsWithTheKeyLeftUnread) {
     const RunCase& c = GetParam();
     TestPc pc;
     if (c.key_at == -1) {
-        pc.machine->keyboard().strike(0x3920);
+        pc.machine->keyboard().strike(BIOS_KEY_SPACE);
     } else if (c.key_at >= 0) {
-        pc.machine->strike_key_at_retrace(c.key_at, 0x3920);
+        pc.machine->strike_key_at_retrace(c.key_at, BIOS_KEY_SPACE);
     }
     int64_t pictures = 0;
     pc.machine->card().add_scan_out_sink([&pictures](const ScanOut&) { ++pictures; });
@@ -112,7 +114,7 @@ TEST_P(ShowRun, EndsInTextModeAfterItsScanOutsWithTheKeyLeftUnread) {
 // the display leaves the mode. A key during the 69th hold wait ends the hold at its next check;
 // one during the 70th does not shorten it. Each later loop then waits once and draws nothing.
 INSTANTIATE_TEST_SUITE_P(Keys, ShowRun,
-                         ::testing::Values(RunCase{"NoKey", -2, 2721},
+                         ::testing::Values(RunCase{"NoKey", -2, SHOW_SCAN_OUTS},
                                            RunCase{"KeyFromTheStart", -1, 4},
                                            RunCase{"KeyInThe69thHoldWait", 68, 73},
                                            RunCase{"KeyInTheLastHoldWait", 69, 74},

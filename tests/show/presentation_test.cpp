@@ -6,6 +6,7 @@
 
 #include "support/interrupt_log.h"
 #include "support/test_pc.h"
+#include "vbe/vbe.h"
 #include "video/frame_buffer.h"
 #include "video/presentation.h"
 
