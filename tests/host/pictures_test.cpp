@@ -40,6 +40,10 @@ struct Shape {
     bool marks_pixel_shape;
 };
 
+void PrintTo(const Shape& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ScreenshotShape : public testing::TestWithParam<Shape> {};
 
 TEST_P(ScreenshotShape, FollowsTheOptions) {

@@ -62,6 +62,10 @@ struct Video {
     const char* expected; // what ffprobe says of the stream
 };
 
+void PrintTo(const Video& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class VideoRecording : public testing::TestWithParam<Video> {};
 
 // Excerpts, so that the encoding stays short; the Y4M test covers the whole show.
@@ -132,6 +136,10 @@ struct Interruption {
     const char* name;
     int signals;
 };
+
+void PrintTo(const Interruption& c, std::ostream* out) {
+    *out << c.case_name;
+}
 
 class Interrupted : public testing::TestWithParam<Interruption> {};
 

@@ -250,6 +250,10 @@ struct RunCase {
     int frames;
 };
 
+void PrintTo(const RunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FountainRun : public ::testing::TestWithParam<RunCase> {};
 
 // However the loop ends, the flow scene gets back its particle count and angle scale.

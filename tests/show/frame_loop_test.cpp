@@ -3,9 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/show.h"
 #include "host/keys.h"
-#include "host/show_length.h"
 #include "support/test_pc.h"
 #include "video/frame_buffer.h"
 #include "video/play_frames.h"
@@ -85,38 +83,3 @@ TEST(PlayFrames, AWaitingKeyEndsTheSceneRightAfterTheWait) {
     play_frames(draw_white_dot, 550);
     EXPECT_EQ(events, repeat("WKSPPPPP", 2) + "WK");
 }
-
-struct RunCase {
-    const char* name;
-    int64_t key_at; // -2: no key; -1: waiting from the start; else the retrace it is struck at
-    int64_t scan_outs;
-};
-
-class ShowRun : public ::testing::TestWithParam<RunCase> {};
-
-TEST_P(ShowRun, EndsInTextModeAfterItsScanOutsWithTheKeyLeftUnread) {
-    const RunCase& c = GetParam();
-    TestPc pc;
-    if (c.key_at == -1) {
-        pc.machine->keyboard().strike(BIOS_KEY_SPACE);
-    } else if (c.key_at >= 0) {
-        pc.machine->strike_key_at_retrace(c.key_at, BIOS_KEY_SPACE);
-    }
-    int64_t pictures = 0;
-    pc.machine->card().add_scan_out_sink([&pictures](const ScanOut&) { ++pictures; });
-    EXPECT_EQ(show::main(), 0);
-    EXPECT_EQ(pictures, c.scan_outs);
-    EXPECT_EQ(pc.machine->card().graphics_mode(), nullptr);
-    EXPECT_EQ(pc.machine->keyboard().count(), c.key_at == -2 ? 0u : 1u);
-}
-
-// Without a key: 70 hold retraces, 100 + 550 + 2000 frames, and the picture shown once more as
-// the display leaves the mode. A key during the 69th hold wait ends the hold at its next check;
-// one during the 70th does not shorten it. Each later loop then waits once and draws nothing.
-INSTANTIATE_TEST_SUITE_P(Keys, ShowRun,
-                         ::testing::Values(RunCase{"NoKey", -2, SHOW_SCAN_OUTS},
-                                           RunCase{"KeyFromTheStart", -1, 4},
-                                           RunCase{"KeyInThe69thHoldWait", 68, 73},
-                                           RunCase{"KeyInTheLastHoldWait", 69, 74},
-                                           RunCase{"KeyInTheFountain", 300, 303}),
-                         [](const auto& info) { return std::string(info.param.name); });

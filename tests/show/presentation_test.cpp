@@ -39,6 +39,10 @@ struct PresentCase {
     std::vector<uint16_t> positions;
 };
 
+void PrintTo(const PresentCase& c, std::ostream* out) {
+    *out << "granularity " << c.granularity_kb << " KB, " << c.byte_count << " bytes";
+}
+
 class PresentFrame : public ::testing::TestWithParam<PresentCase> {};
 
 TEST_P(PresentFrame, SelectsBanksInOrderAndCopiesExactlyTheBytes) {
