@@ -64,6 +64,18 @@ void print_cards() {
     }
 }
 
+// The variables that name the ROM files, with the packages' paths they stand in for.
+std::string environment_help() {
+    std::string text = "Environment:\n";
+    for (const std::string& name : video_bios_names()) {
+        if (const VideoBiosRomFile* file = find_video_bios_rom(name)) {
+            text += "  " + std::string(file->environment) + "  the ROM file of --bios " + name +
+                    " (default " + std::string(file->path) + ")\n";
+        }
+    }
+    return text;
+}
+
 [[noreturn]] void usage_error(const std::string& complaint) {
     throw HostError{EXIT_USAGE, complaint + " (see --help)"};
 }
@@ -75,6 +87,7 @@ bool parse_options(int argc, char** argv, Options& options) {
     app.formatter(std::make_shared<HelpFormatter>());
     app.get_formatter()->column_width(29);
     app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
+    app.footer(environment_help());
     auto* headless = app.add_flag("--headless", options.headless,
                                   "no window: a virtual clock, as fast as the host can go");
     app.add_option("--frame-hashes", options.frame_hashes_path,

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "host/exit_status.h"
+#include "host/video_bios_path.h"
 #include "platform/video_bios_rom.h"
 #include "trails_process.h"
 
@@ -37,7 +39,7 @@ ProgramRun run_command_line(const std::string& arguments) {
 
 bool installed(const char* bios) {
     const VideoBiosRomFile* file = find_video_bios_rom(bios);
-    return file != nullptr && std::filesystem::exists(file->path);
+    return file != nullptr && std::filesystem::exists(video_bios_rom_path(*file));
 }
 
 class RomBiosRun : public ::testing::TestWithParam<const char*> {
@@ -77,6 +79,29 @@ TEST_P(RomBiosRun, RefusedLinearBufferMappingEndsWithTheShowsLine) {
         run_command_line(std::string("--headless --fail-dpmi 0800 --bios ") + GetParam());
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors, "Cannot remap address code -536870912\n");
+}
+
+// A ROM file named in the environment is the one played; a name that leads nowhere is one line
+// naming the file, the variable and the package.
+TEST_P(RomBiosRun, TheEnvironmentNamesTheRomFile) {
+    const VideoBiosRomFile& file = *find_video_bios_rom(GetParam());
+    const std::string variable(file.environment);
+    const ScratchDirectory scratch;
+    std::filesystem::copy_file(video_bios_rom_path(file), scratch / "rom.bin");
+    const Finished copied = run_trails(
+        scratch,
+        {"--headless", "--key-at", "300", "--bios", GetParam(), "--frame-hashes", "copied.txt"},
+        {variable + "=" + scratch / "rom.bin"});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(read_file(scratch / "copied.txt"), hashes("native", "--key-at 300"));
+
+    const Finished missing = run_trails(scratch, {"--headless", "--bios", GetParam()},
+                                        {variable + "=" + scratch / "missing.bin"});
+    EXPECT_EQ(missing.status, EXIT_NO_SERVICE);
+    EXPECT_EQ(missing.err, "trails: video BIOS ROM " + scratch / "missing.bin" +
+                               " not found (named by " + variable + "; the Debian package '" +
+                               std::string(file.package) + "' installs one at " +
+                               std::string(file.path) + ")\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roms, RomBiosRun, ::testing::Values("vgabios", "seabios"),
