@@ -14,7 +14,8 @@
 #include "video/presentation.h"
 
 namespace {
-// Static storage starts as zero bytes; these are the globals that start as something else.
+// Static storage holds zero bytes when the program is loaded, unless its definition says
+// otherwise.
 template <typename T> void zero(T& object) {
     std::memset(&object, 0, sizeof object);
 }
