@@ -1,9 +1,11 @@
 # Two entry points: `make run` plays the show, `make test` builds and runs every test.
+# `make install` installs the program, its manual page and documents under PREFIX (DESTDIR too).
+PREFIX ?= /usr/local
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libcli11-dev libpng-dev libx86emu-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
-	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios
+	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
 
-.PHONY: run test build build-sanitize deps-build deps-test bench clean format
+.PHONY: run test build build-sanitize deps-build deps-test bench clean format install
 
 run: build
 	./scripts/play
@@ -15,6 +17,9 @@ test: deps-test
 	cmake --preset sanitize -DBUILD_TESTING=ON
 	cmake --build --preset sanitize
 	cd build-sanitize && ctest --output-on-failure -j$$(nproc)
+	cmake --preset release
+	cmake --build --preset release
+	cd build-release && ctest -LE slow --output-on-failure -j$$(nproc)
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
@@ -22,6 +27,9 @@ test: deps-test
 build: deps-build
 	cmake --preset default
 	cmake --build --preset default --target trails
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 bench: deps-test
 	cmake --preset default
@@ -38,4 +46,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-release build-fuzz

@@ -8,9 +8,9 @@
 
 #include "driver/show.h"
 #include "driver/start_up_state.h"
-#include "driver/tables.h"
 #include "host/show_length.h"
 #include "platform/pc.h"
+#include "scenes/tables.h"
 
 namespace {
 constexpr int BLURRED_PIXELS = 63358;

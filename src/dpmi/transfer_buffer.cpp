@@ -1,8 +1,8 @@
 #include "dpmi/transfer_buffer.h"
 
 #include "dpmi/dpmi.h"
+#include "dpmi/fatal_error.h"
 #include "platform/runtime.h"
-#include "vbe/fatal_error.h"
 
 TransferBuffer DosTransferBuffer = {TRANSFER_BUFFER_BYTES, 0, 0, 0, 0};
 

@@ -4,17 +4,18 @@
 
 #include "dpmi/dpmi.h"
 #include "dpmi/transfer_buffer.h"
-#include "driver/random.h"
-#include "driver/tables.h"
 #include "scenes/flow.h"
 #include "scenes/fountain.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
 #include "video/presentation.h"
 
 namespace {
-// Static storage starts as zero bytes; these are the globals that start as something else.
+// Static storage holds zero bytes when the program is loaded, unless its definition says
+// otherwise.
 template <typename T> void zero(T& object) {
     std::memset(&object, 0, sizeof object);
 }

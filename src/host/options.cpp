@@ -78,13 +78,25 @@ std::string keys_help() {
                       std::string(help.meaning).c_str());
         text += line;
     }
-    return text + "  any other key              ends the show (it runs to its end, as on DOS)";
+    return text + "  any other key              ends the show (it runs to its end, as on DOS)\n";
 }
 
 void print_cards() {
     for (const CardProfile& card : card_profiles()) {
         std::printf("%-16s %s\n", card.name.c_str(), card.description.c_str());
     }
+}
+
+// The variables that name the ROM files, with the packages' paths they stand in for.
+std::string environment_help() {
+    std::string text = "Environment:\n";
+    for (const std::string& name : video_bios_names()) {
+        if (const VideoBiosRomFile* file = find_video_bios_rom(name)) {
+            text += "  " + std::string(file->environment) + "  the ROM file of --bios " + name +
+                    " (default " + std::string(file->path) + ")\n";
+        }
+    }
+    return text;
 }
 
 [[noreturn]] void usage_error(const std::string& complaint) {
@@ -96,9 +108,9 @@ bool parse_options(int argc, char** argv, Options& options) {
     CLI::App app{"trails: a self-running 320x200 graphics show on an emulated VBE 2.0 PC.\n"
                  "Any key ends the show; closing the window does too."};
     app.formatter(std::make_shared<HelpFormatter>());
-    app.footer(keys_help());
     app.get_formatter()->column_width(29);
     app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
+    app.footer(keys_help() + "\n" + environment_help());
     auto* headless = app.add_flag("--headless", options.headless,
                                   "no window: a virtual clock, as fast as the host can go");
     app.add_option("--frame-hashes", options.frame_hashes_path,

@@ -10,6 +10,7 @@
 #include "host/keys.h"
 #include "host/options.h"
 #include "host/session.h"
+#include "host/video_bios_path.h"
 #include "platform/card_profile.h"
 #include "platform/pc.h"
 #include "platform/rom_video_bios.h"
@@ -41,7 +42,7 @@ std::optional<RomImage> video_bios_rom(const std::string& bios) {
         return std::nullopt;
     }
     std::string error;
-    std::optional<RomImage> rom = load_video_bios_rom(*file, error);
+    std::optional<RomImage> rom = load_video_bios_rom(*file, video_bios_rom_path(*file), error);
     if (!rom) {
         throw HostError{EXIT_NO_SERVICE, error};
     }

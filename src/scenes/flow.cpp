@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "driver/random.h"
-#include "driver/tables.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "video/frame_buffer.h"
 
 float flow_angle = 0.0f;

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <numbers>
 
-#include "driver/play_frames.h"
-#include "driver/random.h"
-#include "driver/tables.h"
 #include "scenes/flow.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "video/frame_buffer.h"
+#include "video/play_frames.h"
 
 float SpinTable[FOUNTAIN_TABLE_SIZE];
 float RadialPushTable[FOUNTAIN_TABLE_SIZE];

@@ -46,6 +46,10 @@ struct Misuse {
     const char* complaint;
 };
 
+void PrintTo(const Misuse& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BadUsage : public testing::TestWithParam<Misuse> {};
 
 TEST_P(BadUsage, IsOneLineAndStatus64) {
@@ -91,6 +95,10 @@ struct Unwritable {
     std::vector<std::string> arguments;
     int status;
 };
+
+void PrintTo(const Unwritable& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OutputProblem : public testing::TestWithParam<Unwritable> {};
 

@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "host/show_length.h"
 #include "media_files.h"
 #include "trails_process.h"
 
 namespace {
-constexpr int64_t SCAN_OUTS = 2721;
-
 bool is_partial(const std::string& name) {
     return name.find(".partial-") != std::string::npos || name.find(".work-") != std::string::npos;
 }
@@ -24,7 +23,7 @@ std::string probe(const std::string& path, const std::string& entries) {
 
 TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
     ScratchDirectory scratch;
-    const std::vector<int64_t> shots{0, 700, 1500, 2720};
+    const std::vector<int64_t> shots{0, 700, 1500, SHOW_SCAN_OUTS - 1};
     std::vector<std::string> arguments{"--headless", "--record", "show.y4m"};
     for (const int64_t n : shots) {
         arguments.insert(arguments.end(),
@@ -37,7 +36,7 @@ TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
     ASSERT_TRUE(video);
     EXPECT_EQ(video->header,
               "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XYSCSS=444 XCOLORRANGE=LIMITED");
-    EXPECT_EQ(video->frames, SCAN_OUTS);
+    EXPECT_EQ(video->frames, SHOW_SCAN_OUTS);
     EXPECT_TRUE(video->whole);
     for (const int64_t n : shots) {
         const auto shot = read_png(scratch / (std::to_string(n) + ".png"));
@@ -62,6 +61,10 @@ struct Video {
     const char* file;
     const char* expected; // what ffprobe says of the stream
 };
+
+void PrintTo(const Video& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class VideoRecording : public testing::TestWithParam<Video> {};
 
@@ -134,6 +137,10 @@ struct Interruption {
     int signals;
 };
 
+void PrintTo(const Interruption& c, std::ostream* out) {
+    *out << c.case_name;
+}
+
 class Interrupted : public testing::TestWithParam<Interruption> {};
 
 // One interrupt winds the show down and completes the file; two end at once and leave none.
@@ -172,7 +179,7 @@ TEST_P(Interrupted, LeavesACompleteFileOrNone) {
         ASSERT_TRUE(video);
         EXPECT_TRUE(video->whole);
         EXPECT_GT(video->frames, 0);
-        EXPECT_LT(video->frames, SCAN_OUTS);
+        EXPECT_LT(video->frames, SHOW_SCAN_OUTS);
     } else {
         EXPECT_NE(probe(scratch / name, "nb_read_frames").find("nb_read_frames="),
                   std::string::npos);

@@ -20,6 +20,10 @@ struct WindowCase {
     bool integer_scale;
 };
 
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WindowSurface : public testing::TestWithParam<WindowCase> {};
 
 // The surface against the picture; the count of wrong pixels, and the first one in `where`.

@@ -6,6 +6,7 @@
 #include "show/show_test.h"
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
+#include "video/put_pixel.h"
 
 namespace {
 class DacWidthTest : public ShowTest {

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/random.h"
 #include "driver/start_up_state.h"
-#include "driver/tables.h"
 #include "scenes/flow.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "show/show_state.h"
 
 namespace {

@@ -2,7 +2,6 @@
 #include "show/fake_video_bios.h"
 #include "show/show_test.h"
 #include "vbe/vbe.h"
-#include "video/presentation.h"
 
 namespace {
 using Functions = std::vector<uint16_t>;

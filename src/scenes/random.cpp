@@ -1,4 +1,4 @@
-#include "driver/random.h"
+#include "scenes/random.h"
 
 uint32_t random_state = RANDOM_SEED;
 
