@@ -1,0 +1,51 @@
+#include "host/web/page_bridge.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+// `Module.page` is the object the page's script passes when it creates the module.
+EM_JS(double, js_show_time_ms, (), { return Module.page.showTime(); });
+EM_ASYNC_JS(void, js_wait_until_ms, (double ms), { await Module.page.waitUntil(ms); });
+EM_ASYNC_JS(void, js_yield, (), { await Module.page.yieldTurn(); });
+EM_JS(void, js_scan_out,
+      (double index, const uint32_t* pixels, int width, int height, uint32_t hash_high,
+       uint32_t hash_low),
+      {
+          // Wasm hands unsigned words over as signed numbers.
+          Module.page.scanOut(index, pixels >>> 0, width, height, hash_high >>> 0, hash_low >>> 0);
+      });
+EM_JS(int, js_take_key, (char* code, int capacity), {
+    const key = Module.page.takeKey();
+    if (!key) {
+        return -1;
+    }
+    stringToUTF8(key.code, code, capacity);
+    return key.shift ? 1 : 0;
+});
+
+double page_monotonic_ms() {
+    return emscripten_get_now();
+}
+
+double page_show_time_ms() {
+    return js_show_time_ms();
+}
+
+void page_wait_until_ms(double ms) {
+    js_wait_until_ms(ms);
+}
+
+void page_yield() {
+    js_yield();
+}
+
+void page_scan_out(int64_t index, const uint32_t* pixels, int width, int height, uint64_t hash) {
+    js_scan_out(static_cast<double>(index), pixels, width, height,
+                static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash));
+}
+
+bool page_take_key(char* code, int capacity, bool& shift) {
+    const int taken = js_take_key(code, capacity);
+    shift = taken == 1;
+    return taken >= 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "platform/clock.h"
+
+// The clocks of the emulated PC in a page. A page cannot block: where the PC waits, control goes
+// back to the browser, which resumes the wait later; `on_resume` runs each time it does, since
+// only then can the page have taken input.
+class PageClock : public Clock {
+  public:
+    std::function<void()> on_resume;
+
+  protected:
+    void resumed() {
+        if (on_resume) {
+            on_resume();
+        }
+    }
+};
+
+// Retraces at 70 Hz of the page's monotonic clock. The page stops the show's time while it is
+// hidden, so the show pauses there and resumes where it was.
+class PageRealClock final : public PageClock {
+  public:
+    int64_t now() override;
+    void wait_until(int64_t dots) override;
+};
+
+// Time moves only when the PC waits, as fast as the browser allows: every run gives the same
+// frames. Control goes back to the browser every few milliseconds of work, so that the page
+// draws and takes keys meanwhile.
+class PageVirtualClock final : public PageClock {
+  public:
+    int64_t now() override { return now_; }
+    void wait_until(int64_t dots) override;
+
+  private:
+    int64_t now_ = 0;
+    double last_turn_ms_ = 0;
+};

@@ -1,0 +1,71 @@
+#include "host/web/page_play.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "driver/show.h"
+#include "host/exit_status.h"
+#include "host/frame_hash.h"
+#include "host/keys.h"
+#include "host/web/page_bridge.h"
+#include "host/web/page_clock.h"
+#include "platform/pc.h"
+
+namespace {
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "trails: %s\n", message.c_str());
+    return status;
+}
+
+void take_keys(Keyboard& keyboard) {
+    char code[32];
+    bool shift = false;
+    while (page_take_key(code, sizeof code, shift)) {
+        // Keys that give no BIOS word (Shift or Alt alone, keys a PC keyboard lacks) do not count.
+        if (const uint16_t bios_key = bios_key_for_code_name(code, shift)) {
+            keyboard.strike(bios_key);
+        }
+    }
+}
+
+int run_show() {
+    try {
+        return show::main();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+}
+} // namespace
+
+int play_in_page(const PagePlaySettings& settings) {
+    const CardProfile* card = find_card_profile(settings.card);
+    if (card == nullptr) {
+        return fail(EXIT_USAGE, "unknown card '" + settings.card + "'");
+    }
+    std::unique_ptr<PageClock> clock;
+    if (settings.virtual_clock) {
+        clock = std::make_unique<PageVirtualClock>();
+    } else {
+        clock = std::make_unique<PageRealClock>();
+    }
+    PageClock& page_clock = *clock;
+    std::unique_ptr<Machine> machine = make_pc(*card, std::move(clock));
+    Keyboard& keyboard = machine->keyboard();
+    page_clock.on_resume = [&keyboard] { take_keys(keyboard); };
+    machine->card().add_scan_out_sink([](const ScanOut& picture) {
+        page_scan_out(picture.index, picture.pixels, picture.width, picture.height,
+                      frame_hash(picture));
+    });
+    if (settings.key_at_start) {
+        keyboard.strike(BIOS_KEY_SPACE);
+    }
+    if (settings.key_at_retrace) {
+        machine->strike_key_at_retrace(*settings.key_at_retrace, BIOS_KEY_SPACE);
+    }
+    try {
+        MachineScope scope(*machine);
+        return run_show() & 0xFF;
+    } catch (const MachineFault& fault) {
+        return fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+    }
+}
