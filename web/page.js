@@ -262,7 +262,7 @@
     if (trails.state !== "running") {
       return;
     }
-    keys.push({ code: event.code, shift: event.shiftKey });
+    keys.push({ code: event.code, shift: event.shiftKey, control: event.ctrlKey, alt: event.altKey });
     // The browser's own shortcuts stay with the browser.
     if (!event.ctrlKey && !event.metaKey) {
       event.preventDefault();
@@ -271,7 +271,7 @@
   // A touch screen has no keys: a tap on the picture is the key that ends the show.
   canvas.addEventListener("pointerdown", (event) => {
     if (event.pointerType !== "mouse" && trails.state === "running") {
-      keys.push({ code: "Space", shift: false });
+      keys.push({ code: "Space" });
     }
   });
   fullscreenButton.addEventListener("click", toggleFullscreen);

@@ -20,7 +20,7 @@ EM_JS(int, js_take_key, (char* code, int capacity), {
         return -1;
     }
     stringToUTF8(key.code, code, capacity);
-    return key.shift ? 1 : 0;
+    return (key.shift ? 1 : 0) | (key.control ? 2 : 0) | (key.alt ? 4 : 0);
 });
 
 double page_monotonic_ms() {
@@ -44,8 +44,13 @@ void page_scan_out(int64_t index, const uint32_t* pixels, int width, int height,
                 static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash));
 }
 
-bool page_take_key(char* code, int capacity, bool& shift) {
+bool page_take_key(char* code, int capacity, KeyModifiers& modifiers) {
     const int taken = js_take_key(code, capacity);
-    shift = taken == 1;
-    return taken >= 0;
+    if (taken < 0) {
+        return false;
+    }
+    modifiers.shift = (taken & 1) != 0;
+    modifiers.control = (taken & 2) != 0;
+    modifiers.alt = (taken & 4) != 0;
+    return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "host/keys.h"
+
 // What the page's script offers the program: its monotonic clock, a way to hand control back to
 // the browser until a moment or for one turn of its event loop, the pictures, and the keys.
 // While the program waits here the browser draws, takes input and runs its timers.
@@ -18,6 +20,6 @@ void page_yield();
 // the hash for frameHashes().
 void page_scan_out(int64_t index, const uint32_t* pixels, int width, int height, uint64_t hash);
 
-// The oldest key the page has taken since the last call: its DOM code name ("KeyA", "Space")
-// in `code`, and whether Shift was down. False when none is waiting.
-bool page_take_key(char* code, int capacity, bool& shift);
+// The oldest key the page has taken since the last call: its position name as the browser says
+// it ("KeyA", "Space") in `code`, and the modifiers held with it. False when none is waiting.
+bool page_take_key(char* code, int capacity, KeyModifiers& modifiers);

@@ -19,11 +19,11 @@ int fail(int status, const std::string& message) {
 
 void take_keys(Keyboard& keyboard) {
     char code[32];
-    bool shift = false;
-    while (page_take_key(code, sizeof code, shift)) {
+    KeyModifiers modifiers;
+    while (page_take_key(code, sizeof code, modifiers)) {
         // Keys that give no BIOS word (Shift or Alt alone, keys a PC keyboard lacks) do not count.
-        if (const uint16_t bios_key = bios_key_for_code_name(code, shift)) {
-            keyboard.strike(bios_key);
+        if (const auto bios_key = bios_key_for_code(code, modifiers)) {
+            keyboard.strike(*bios_key);
         }
     }
 }
