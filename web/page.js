@@ -34,14 +34,14 @@
       if (/^[0-9]{1,12}$/.test(keyAt)) {
         settings.keyAtRetrace = Number(keyAt);
       } else {
-        settings.problem = `key-at: '${keyAt}' is not 'start' or a retrace number`;
+        settings.problem = "key-at: must be 'start' or a retrace number (0, 1, 2, ...)";
       }
     }
     const clock = params.get("clock") ?? "real";
     if (clock === "virtual") {
       settings.virtualClock = true;
     } else if (clock !== "real") {
-      settings.problem = `clock: '${clock}' is not 'real' or 'virtual'`;
+      settings.problem = "clock: must be one of real, virtual";
     }
     return settings;
   }
@@ -55,6 +55,11 @@
     status: undefined,
     scanOuts: 0,
     output: "",
+    // For measuring: milliseconds from the show's start to its end, and of them the time
+    // spent hashing the scan-outs.
+    playMs: undefined,
+    hashingMs: 0,
+
     frameHashes: () => hashLines.join(""),
     playAgain: () => play(),
   };
@@ -127,9 +132,10 @@
   let newestIsDrawn = true;
   let image = context.createImageData(WIDTH, HEIGHT);
 
-  function takeScanOut(index, pixels, width, height, hashHigh, hashLow) {
+  function takeScanOut(index, pixels, width, height, hashHigh, hashLow, hashMs) {
     const hash = hashHigh.toString(16).padStart(8, "0") + hashLow.toString(16).padStart(8, "0");
     hashLines.push(`${index} ${hash}\n`);
+    trails.hashingMs += hashMs;
     trails.scanOuts = index + 1;
     if (width !== canvas.width || height !== canvas.height) {
       canvas.width = width;
@@ -216,6 +222,8 @@
     trails.status = undefined;
     trails.scanOuts = 0;
     trails.output = "";
+    trails.playMs = undefined;
+    trails.hashingMs = 0;
     hashLines = [];
     keys = [];
     textScreen.hidden = true;
@@ -231,6 +239,7 @@
       trails.state = "running";
       requestAnimationFrame(animate);
       showClock.start();
+      const started = performance.now();
       status = await program.ccall(
         "trails_play",
         "number",
@@ -238,6 +247,7 @@
         [settings.card, settings.keyAtStart ? 1 : 0, settings.keyAtRetrace, settings.virtualClock ? 1 : 0],
         { async: true },
       );
+      trails.playMs = performance.now() - started;
     } catch (error) {
       output.push(`trails: the page could not run the program: ${error.message ?? error}`);
     }

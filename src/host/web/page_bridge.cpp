@@ -9,10 +9,11 @@ EM_ASYNC_JS(void, js_wait_until_ms, (double ms), { await Module.page.waitUntil(m
 EM_ASYNC_JS(void, js_yield, (), { await Module.page.yieldTurn(); });
 EM_JS(void, js_scan_out,
       (double index, const uint32_t* pixels, int width, int height, uint32_t hash_high,
-       uint32_t hash_low),
+       uint32_t hash_low, double hash_ms),
       {
           // Wasm hands unsigned words over as signed numbers.
-          Module.page.scanOut(index, pixels >>> 0, width, height, hash_high >>> 0, hash_low >>> 0);
+          Module.page.scanOut(index, pixels >>> 0, width, height, hash_high >>> 0, hash_low >>> 0,
+                              hash_ms);
       });
 EM_JS(int, js_take_key, (char* code, int capacity), {
     const key = Module.page.takeKey();
@@ -39,9 +40,9 @@ void page_yield() {
     js_yield();
 }
 
-void page_scan_out(int64_t index, const uint32_t* pixels, int width, int height, uint64_t hash) {
-    js_scan_out(static_cast<double>(index), pixels, width, height,
-                static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash));
+void page_scan_out(const ScanOut& picture, uint64_t hash, double hash_ms) {
+    js_scan_out(static_cast<double>(picture.index), picture.pixels, picture.width, picture.height,
+                static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash), hash_ms);
 }
 
 bool page_take_key(char* code, int capacity, KeyModifiers& modifiers) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "host/keys.h"
+#include "platform/video_card.h"
 
 // What the page's script offers the program: its monotonic clock, a way to hand control back to
 // the browser until a moment or for one turn of its event loop, the pictures, and the keys.
@@ -16,9 +17,10 @@ void page_wait_until_ms(double ms);
 // Suspends for one turn of the browser's event loop.
 void page_yield();
 
-// Hands a scan-out to the page: it keeps the newest picture for its next animation frame and
-// the hash for frameHashes().
-void page_scan_out(int64_t index, const uint32_t* pixels, int width, int height, uint64_t hash);
+// Hands a scan-out to the page: it keeps the newest picture for its next animation frame, the
+// hash for frameHashes() and the time the hash took, so that measurements can tell the show's
+// own work from it.
+void page_scan_out(const ScanOut& picture, uint64_t hash, double hash_ms);
 
 // The oldest key the page has taken since the last call: its position name as the browser says
 // it ("KeyA", "Space") in `code`, and the modifiers held with it. False when none is waiting.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "driver/show.h"
 #include "host/exit_status.h"
@@ -28,6 +29,15 @@ void take_keys(Keyboard& keyboard) {
     }
 }
 
+// The complaint the native program makes about --card, for the page's card=.
+std::string unknown_card_message() {
+    std::string list;
+    for (const std::string& name : card_profile_names()) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return "card: must be one of " + list;
+}
+
 int run_show() {
     try {
         return show::main();
@@ -40,7 +50,7 @@ int run_show() {
 int play_in_page(const PagePlaySettings& settings) {
     const CardProfile* card = find_card_profile(settings.card);
     if (card == nullptr) {
-        return fail(EXIT_USAGE, "unknown card '" + settings.card + "'");
+        return fail(EXIT_USAGE, unknown_card_message());
     }
     std::unique_ptr<PageClock> clock;
     if (settings.virtual_clock) {
@@ -53,8 +63,9 @@ int play_in_page(const PagePlaySettings& settings) {
     Keyboard& keyboard = machine->keyboard();
     page_clock.on_resume = [&keyboard] { take_keys(keyboard); };
     machine->card().add_scan_out_sink([](const ScanOut& picture) {
-        page_scan_out(picture.index, picture.pixels, picture.width, picture.height,
-                      frame_hash(picture));
+        const double started = page_monotonic_ms();
+        const uint64_t hash = frame_hash(picture);
+        page_scan_out(picture, hash, page_monotonic_ms() - started);
     });
     if (settings.key_at_start) {
         keyboard.strike(BIOS_KEY_SPACE);
