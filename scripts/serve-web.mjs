@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // Serves a built site folder on 127.0.0.1 and prints its address: `serve-web.mjs [DIR] [PORT]`
-// (the site `make web` builds, and any free port, by default). The browser tests start it too.
+// (by default the site `make web` builds, on port 8000, or any free port when that is taken).
+// The browser tests start it too.
 import { createReadStream } from "node:fs";
 import { stat } from "node:fs/promises";
 import { createServer } from "node:http";
 import { extname, join, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
+const DEFAULT_PORT = 8000;
 const TYPES = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
@@ -79,13 +81,23 @@ export async function serveSite(directory, port = 0) {
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const here = fileURLToPath(new URL(".", import.meta.url));
   const directory = process.argv[2] ?? join(here, "..", "build-web", "site");
-  const port = Number(process.argv[3] ?? 0);
+  const port = process.argv[3];
   try {
     await stat(join(directory, "index.html"));
   } catch {
     console.error(`serve-web: no site in ${directory} (make web builds it)`);
     process.exit(1);
   }
-  const { address } = await serveSite(directory, port);
+  let served;
+  try {
+    served = await serveSite(directory, Number(port ?? DEFAULT_PORT));
+  } catch (error) {
+    if (port !== undefined || error.code !== "EADDRINUSE") {
+      console.error(`serve-web: ${error.message}`);
+      process.exit(1);
+    }
+    served = await serveSite(directory, 0);
+  }
+  const { address } = served;
   console.log(`trails: the show is at ${address} (Ctrl+C stops serving)`);
 }
