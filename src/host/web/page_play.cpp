@@ -1,23 +1,19 @@
 #include "host/web/page_play.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "driver/show.h"
 #include "host/exit_status.h"
 #include "host/frame_hash.h"
+#include "host/host_error.h"
 #include "host/keys.h"
 #include "host/web/page_bridge.h"
 #include "host/web/page_clock.h"
+#include "platform/card_profile.h"
 #include "platform/pc.h"
 
 namespace {
-int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "trails: %s\n", message.c_str());
-    return status;
-}
-
 void take_keys(Keyboard& keyboard) {
     char code[32];
     KeyModifiers modifiers;
@@ -29,13 +25,16 @@ void take_keys(Keyboard& keyboard) {
     }
 }
 
-// The complaint the native program makes about --card, for the page's card=.
-std::string unknown_card_message() {
-    std::string list;
-    for (const std::string& name : card_profile_names()) {
-        list += (list.empty() ? "" : ", ") + name;
+// The card the address names, with the complaint the native program makes about --card.
+const CardProfile& card_named(const std::string& name) {
+    if (const CardProfile* card = find_card_profile(name)) {
+        return *card;
     }
-    return "card: must be one of " + list;
+    std::string list;
+    for (const std::string& known : card_profile_names()) {
+        list += (list.empty() ? "" : ", ") + known;
+    }
+    throw HostError{EXIT_USAGE, "card: must be one of " + list};
 }
 
 int run_show() {
@@ -45,13 +44,9 @@ int run_show() {
         return exit.status;
     }
 }
-} // namespace
 
-int play_in_page(const PagePlaySettings& settings) {
-    const CardProfile* card = find_card_profile(settings.card);
-    if (card == nullptr) {
-        return fail(EXIT_USAGE, unknown_card_message());
-    }
+int play(const PagePlaySettings& settings) {
+    const CardProfile& card = card_named(settings.card);
     std::unique_ptr<PageClock> clock;
     if (settings.virtual_clock) {
         clock = std::make_unique<PageVirtualClock>();
@@ -59,7 +54,7 @@ int play_in_page(const PagePlaySettings& settings) {
         clock = std::make_unique<PageRealClock>();
     }
     PageClock& page_clock = *clock;
-    std::unique_ptr<Machine> machine = make_pc(*card, std::move(clock));
+    std::unique_ptr<Machine> machine = make_pc(card, std::move(clock));
     Keyboard& keyboard = machine->keyboard();
     page_clock.on_resume = [&keyboard] { take_keys(keyboard); };
     machine->card().add_scan_out_sink([](const ScanOut& picture) {
@@ -77,6 +72,18 @@ int play_in_page(const PagePlaySettings& settings) {
         MachineScope scope(*machine);
         return run_show() & 0xFF;
     } catch (const MachineFault& fault) {
-        return fail(EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what());
+        throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
+    }
+}
+} // namespace
+
+int play_in_page(const PagePlaySettings& settings) {
+    try {
+        return play(settings);
+    } catch (const HostError& failure) {
+        if (!failure.message.empty()) {
+            warn(failure.message);
+        }
+        return failure.status;
     }
 }
