@@ -162,9 +162,11 @@
     context.putImageData(image, 0, 0);
   }
 
+  let animating = false;
   function animate() {
     drawNewest();
-    if (trails.state === "running") {
+    animating = trails.state === "running";
+    if (animating) {
       requestAnimationFrame(animate);
     }
   }
@@ -214,10 +216,12 @@
     playAgainButton.focus();
   }
 
+  let playing = false;
   async function play() {
-    if (trails.state === "running") {
+    if (playing) {
       return;
     }
+    playing = true;
     trails.state = "loading";
     trails.status = undefined;
     trails.scanOuts = 0;
@@ -227,9 +231,12 @@
     hashLines = [];
     keys = [];
     textScreen.hidden = true;
+    context.fillStyle = "#000";
+    context.fillRect(0, 0, canvas.width, canvas.height);
     const output = [];
     if (settings.problem !== null) {
       output.push(`trails: ${settings.problem}`);
+      playing = false;
       showEnd(output, 64);
       return;
     }
@@ -237,14 +244,22 @@
     try {
       program = await createProgram(output);
       trails.state = "running";
-      requestAnimationFrame(animate);
+      if (!animating) {
+        animating = true;
+        requestAnimationFrame(animate);
+      }
       showClock.start();
       const started = performance.now();
       status = await program.ccall(
         "trails_play",
         "number",
         ["string", "number", "number", "number"],
-        [settings.card, settings.keyAtStart ? 1 : 0, settings.keyAtRetrace, settings.virtualClock ? 1 : 0],
+        [
+          settings.card,
+          settings.keyAtStart ? 1 : 0,
+          settings.keyAtRetrace,
+          settings.virtualClock ? 1 : 0,
+        ],
         { async: true },
       );
       trails.playMs = performance.now() - started;
@@ -252,6 +267,7 @@
       output.push(`trails: the page could not run the program: ${error.message ?? error}`);
     }
     program = null;
+    playing = false;
     showEnd(output, status);
   }
 
@@ -272,7 +288,12 @@
     if (trails.state !== "running") {
       return;
     }
-    keys.push({ code: event.code, shift: event.shiftKey, control: event.ctrlKey, alt: event.altKey });
+    keys.push({
+      code: event.code,
+      shift: event.shiftKey,
+      control: event.ctrlKey,
+      alt: event.altKey,
+    });
     // The browser's own shortcuts stay with the browser.
     if (!event.ctrlKey && !event.metaKey) {
       event.preventDefault();

@@ -45,7 +45,10 @@ for (const bad of BAD_ADDRESSES) {
     if (bad.native) {
       const native = runNative(bad.native);
       assert.equal(native.status, 64);
-      assert.equal(output, native.output.replace(`--${bad.option}:`, `${bad.option}:`).replace(" (see --help)", ""));
+      assert.equal(
+        output,
+        native.output.replace(`--${bad.option}:`, `${bad.option}:`).replace(" (see --help)", ""),
+      );
     } else {
       assert.match(output, new RegExp(`^trails: ${bad.option}: must be `));
     }

@@ -14,7 +14,11 @@ after(async () => {
 
 const RUNS = [
   { name: "no key", query: "?clock=virtual", golden: "hashes-nokey.txt" },
-  { name: "a key at retrace 300", query: "?clock=virtual&key-at=300", golden: "hashes-key-300.txt" },
+  {
+    name: "a key at retrace 300",
+    query: "?clock=virtual&key-at=300",
+    golden: "hashes-key-300.txt",
+  },
 ];
 
 for (const run of RUNS) {

@@ -22,14 +22,20 @@ const LAYOUTS = [
 for (const layout of LAYOUTS) {
   const [width, height] = layout.window;
   test(`in a ${width}x${height} window${layout.query ? ` with ${layout.query.slice(1)}` : ""}`, async () => {
-    const { page } = await openPage(browser, `${layout.query}${layout.query ? "&" : "?"}clock=virtual&key-at=start`);
+    const { page } = await openPage(
+      browser,
+      `${layout.query}${layout.query ? "&" : "?"}clock=virtual&key-at=start`,
+    );
     await page.setViewportSize({ width, height });
     const box = await page.locator("#screen").boundingBox();
     assert.deepEqual(
       [box.x, box.y, box.width, box.height].map((value) => Math.round(value)),
       layout.picture,
     );
-    const rendering = await page.$eval("#screen", (canvas) => getComputedStyle(canvas).imageRendering);
+    const rendering = await page.$eval(
+      "#screen",
+      (canvas) => getComputedStyle(canvas).imageRendering,
+    );
     assert.equal(rendering, "pixelated");
     await page.close();
   });

@@ -45,7 +45,8 @@ test("70 scan-outs a second; Alt+Enter is fullscreen; a key ends the show as nat
 
   // The picture for the README: the page as it looks two seconds into the show.
   const screenshotPath =
-    process.env.TRAILS_WEB_SCREENSHOT ?? join(await mkdtemp(join(tmpdir(), "trails-web-")), "web.png");
+    process.env.TRAILS_WEB_SCREENSHOT ??
+    join(await mkdtemp(join(tmpdir(), "trails-web-")), "web.png");
   await page.screenshot({ path: screenshotPath });
 
   await page.keyboard.press("Alt+Enter");
@@ -74,6 +75,40 @@ test("a tap on the picture ends the show", async () => {
   await page.tap("#screen");
   await waitForState(page, "ended", 10_000);
   assert.equal(await page.evaluate(() => window.trails.status), 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("while the page is hidden the show pauses, and it resumes where it was", async () => {
+  const { page, errors } = await openPage(browser);
+  await waitForState(page, "running");
+  await page.waitForFunction(() => window.trails.scanOuts > 20);
+  const counts = await page.evaluate(async () => {
+    const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+    // What the browser does as the tab goes to the background and comes back.
+    const setHidden = (hidden) => {
+      Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    };
+    setHidden(true);
+    const hiddenAt = window.trails.scanOuts;
+    await sleep(1000);
+    const whileHidden = window.trails.scanOuts - hiddenAt;
+    setHidden(false);
+    const shown = { scanOuts: window.trails.scanOuts, ms: performance.now() };
+    await sleep(500);
+    return {
+      whileHidden,
+      afterShown: window.trails.scanOuts - shown.scanOuts,
+      ms: performance.now() - shown.ms,
+    };
+  });
+  assert.equal(counts.whileHidden, 0);
+  const expected = (counts.ms / 1000) * RETRACES_PER_SECOND;
+  assert.ok(
+    Math.abs(counts.afterShown - expected) <= 4,
+    `${counts.afterShown} scan-outs in the ${counts.ms.toFixed(0)} ms after, ${expected.toFixed(0)} expected`,
+  );
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -12,7 +12,8 @@ import { serveSite } from "../../scripts/serve-web.mjs";
 const here = dirname(fileURLToPath(import.meta.url));
 export const sourceDir = join(here, "..", "..");
 export const siteDir = process.env.TRAILS_SITE_DIR ?? join(sourceDir, "build-web", "site");
-export const nativeProgram = process.env.TRAILS_NATIVE_PROGRAM ?? join(sourceDir, "build", "trails");
+export const nativeProgram =
+  process.env.TRAILS_NATIVE_PROGRAM ?? join(sourceDir, "build", "trails");
 const chromiumPath = process.env.TRAILS_CHROMIUM ?? "/usr/bin/chromium";
 
 // playwright-core lives in a folder of the build (scripts/ensure-npm-packages puts it there).
@@ -86,7 +87,10 @@ export async function goldenHashes(name) {
 
 // What the native program prints (standard output, then standard error) and its exit status.
 export function runNative(args) {
-  const run = spawnSync(nativeProgram, ["--headless", ...args], { encoding: "utf8", timeout: 60_000 });
+  const run = spawnSync(nativeProgram, ["--headless", ...args], {
+    encoding: "utf8",
+    timeout: 60_000,
+  });
   if (run.error) {
     throw new Error(`cannot run ${nativeProgram} (make build makes it): ${run.error.message}`);
   }
