@@ -1,7 +1,7 @@
 // In real time the page paces the show at the card's 70 Hz, and a key or a tap ends it as
 // natively.
 import assert from "node:assert/strict";
-import { mkdtemp } from "node:fs/promises";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -43,11 +43,17 @@ test("70 scan-outs a second; Alt+Enter is fullscreen; a key ends the show as nat
     `${counted.scanOuts} scan-outs in ${counted.ms.toFixed(0)} ms, ${expected.toFixed(0)} expected`,
   );
 
-  // The picture for the README: the page as it looks two seconds into the show.
-  const screenshotPath =
-    process.env.TRAILS_WEB_SCREENSHOT ??
-    join(await mkdtemp(join(tmpdir(), "trails-web-")), "web.png");
-  await page.screenshot({ path: screenshotPath });
+  // The picture for the README: the page as it looks two seconds into the show (make
+  // web-screenshot keeps it as docs/images/web.png; otherwise it goes to a temporary folder).
+  const folder = await mkdtemp(join(tmpdir(), "trails-web-"));
+  const screenshotPath = process.env.TRAILS_WEB_SCREENSHOT ?? join(folder, "web.png");
+  try {
+    await page.screenshot({ path: screenshotPath });
+    const png = await readFile(screenshotPath);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1280, 720]);
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
 
   await page.keyboard.press("Alt+Enter");
   assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
