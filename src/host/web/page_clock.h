@@ -12,11 +12,15 @@ class PageClock : public Clock {
     std::function<void()> on_resume;
 
   protected:
-    void resumed() {
-        if (on_resume) {
-            on_resume();
-        }
-    }
+    // Hands the browser a turn when it has had none for about an animation frame, however busy
+    // the PC is (on the virtual clock, or on a machine too slow for the show's 70 Hz), so that
+    // the page still draws and takes keys.
+    void take_turn_if_due();
+    // Control came back from the browser.
+    void resumed();
+
+  private:
+    double last_turn_ms_ = 0;
 };
 
 // Retraces at 70 Hz of the page's monotonic clock. The page stops the show's time while it is
@@ -37,5 +41,4 @@ class PageVirtualClock final : public PageClock {
 
   private:
     int64_t now_ = 0;
-    double last_turn_ms_ = 0;
 };
