@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/show.h"
+#include "driver/start_up_state.h"
 #include "host/exit_status.h"
 #include "host/frame_hash.h"
 #include "host/host_error.h"
@@ -37,8 +38,11 @@ const CardProfile& card_named(const std::string& name) {
     throw HostError{EXIT_USAGE, "card: must be one of " + list};
 }
 
+// Each play has a fresh instance of the program, but the show starts as a loaded program does
+// wherever it runs.
 int run_show() {
     try {
+        restore_start_up_state();
         return show::main();
     } catch (const ProgramExit& exit) {
         return exit.status;
