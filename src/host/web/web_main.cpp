@@ -1,0 +1,19 @@
+// The page's entry point: its script calls trails_play once for each play of the show.
+#include <emscripten/emscripten.h>
+
+#include "host/web/page_play.h"
+
+extern "C" {
+// `key_at_retrace` below 0 strikes no key at a retrace. Returns the exit status.
+EMSCRIPTEN_KEEPALIVE int trails_play(const char* card, int key_at_start, double key_at_retrace,
+                                     int virtual_clock) {
+    PagePlaySettings settings;
+    settings.card = card;
+    settings.key_at_start = key_at_start != 0;
+    if (key_at_retrace >= 0) {
+        settings.key_at_retrace = static_cast<int64_t>(key_at_retrace);
+    }
+    settings.virtual_clock = virtual_clock != 0;
+    return play_in_page(settings);
+}
+}
