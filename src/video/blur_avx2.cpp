@@ -1,0 +1,79 @@
+#include "video/blur_forms.h"
+
+#if TRAILS_BLUR_AVX2
+#include <immintrin.h>
+
+bool processor_has_avx2() {
+    return __builtin_cpu_supports("avx2");
+}
+
+// The block form of blur_sse2() (see there) with two blocks of four pixels side by side, one in
+// each 128-bit half: unpacking eight pixels to 16-bit lanes puts pixels 1, 2, 5, 6 in one register
+// and 3, 4, 7, 8 in the other, so the running sums never cross the halves. Only the chain does:
+// x4 = floor((x0 + T4) / 256) and x8 = floor((x4 + T8) / 256), with x0, x4 and x8 in every lane.
+namespace {
+__attribute__((target("avx2"))) __m256i load_eight(const uint32_t* pixels, int at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at));
+}
+} // namespace
+
+__attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
+    clear_blur_border(pixels);
+    constexpr int BLOCK = 8;
+    uint32_t left = pixels[FIRST_BLURRED - 1];
+    int i = FIRST_BLURRED;
+    for (; i % BLOCK != 0; ++i) {
+        left = blurred_pixel(pixels, i, left);
+        pixels[i] = left;
+    }
+
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(BLUR_CHANNEL_MASK));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weights_12 =
+        _mm256_setr_epi16(4, 4, 4, 4, 16, 16, 16, 16, 4, 4, 4, 4, 16, 16, 16, 16);
+    const __m256i weights_34 =
+        _mm256_setr_epi16(64, 64, 64, 64, 256, 256, 256, 256, 64, 64, 64, 64, 256, 256, 256, 256);
+    constexpr short S2 = 1 << 14;
+    constexpr short S4 = 1 << 12;
+    constexpr short S6 = 1 << 10;
+    constexpr short S8 = 1 << 8;
+    const __m256i shifts_12 =
+        _mm256_setr_epi16(S2, S2, S2, S2, S4, S4, S4, S4, S2, S2, S2, S2, S4, S4, S4, S4);
+    const __m256i shifts_34 =
+        _mm256_setr_epi16(S6, S6, S6, S6, S8, S8, S8, S8, S6, S6, S6, S6, S8, S8, S8, S8);
+    __m256i carry = _mm256_broadcastq_epi64(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(left)), _mm_setzero_si128()));
+
+    for (; i + BLOCK - 1 <= LAST_BLURRED; i += BLOCK) {
+        const __m256i sums = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_and_si256(load_eight(pixels, i - SCREEN_WIDTH), mask),
+                             _mm256_and_si256(load_eight(pixels, i + SCREEN_WIDTH), mask)),
+            _mm256_and_si256(load_eight(pixels, i + 1), mask));
+        // Zero inputs after a zero pixel blur to zero: the black of the picture costs a test.
+        const __m256i inputs = _mm256_or_si256(sums, carry);
+        if (_mm256_testz_si256(inputs, inputs)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), zero);
+            continue;
+        }
+        const __m256i a = _mm256_srli_epi32(sums, 2);
+        __m256i t12 = _mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), weights_12);
+        __m256i t34 = _mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), weights_34);
+        t12 = _mm256_add_epi16(t12, _mm256_slli_si256(t12, 8));
+        t34 = _mm256_add_epi16(_mm256_add_epi16(t34, _mm256_slli_si256(t34, 8)),
+                               _mm256_shuffle_epi32(t12, 0xEE));
+        const __m256i x4 =
+            _mm256_srli_epi16(_mm256_add_epi16(carry, _mm256_permute4x64_epi64(t34, 0x55)), 8);
+        const __m256i carries = _mm256_blend_epi32(carry, x4, 0xF0);
+        carry = _mm256_srli_epi16(_mm256_add_epi16(x4, _mm256_permute4x64_epi64(t34, 0xFF)), 8);
+        const __m256i x12 = _mm256_mulhi_epu16(_mm256_add_epi16(t12, carries), shifts_12);
+        const __m256i x34 = _mm256_mulhi_epu16(_mm256_add_epi16(t34, carries), shifts_34);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), _mm256_packus_epi16(x12, x34));
+    }
+
+    left = pixels[i - 1];
+    for (; i <= LAST_BLURRED; ++i) {
+        left = blurred_pixel(pixels, i, left);
+        pixels[i] = left;
+    }
+}
+#endif

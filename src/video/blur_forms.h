@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+#include "video/frame_buffer.h"
+
+// The blur in every form this build carries. Each one zeroes the border of a 320 x 200 image and
+// blurs it in place, pixel for pixel the same; blur_frame() runs the fastest one the processor
+// has. The straightforward form is the reference the others are checked against.
+
+constexpr uint32_t BLUR_CHANNEL_MASK = 0xFCFCFC;
+// The run: one forward pass over these indices, the left neighbour already blurred.
+constexpr int FIRST_BLURRED = SCREEN_WIDTH + 1;
+constexpr int LAST_BLURRED = FRAME_PIXELS - SCREEN_WIDTH - 2;
+
+void clear_blur_border(uint32_t* pixels);
+
+// One pixel of the run from its left neighbour's new value.
+inline uint32_t blurred_pixel(const uint32_t* pixels, int i, uint32_t left) {
+    return ((left & BLUR_CHANNEL_MASK) + (pixels[i - SCREEN_WIDTH] & BLUR_CHANNEL_MASK) +
+            (pixels[i + SCREEN_WIDTH] & BLUR_CHANNEL_MASK) + (pixels[i + 1] & BLUR_CHANNEL_MASK)) >>
+           2;
+}
+
+void blur_reference(uint32_t* pixels);
+void blur_portable(uint32_t* pixels);
+
+#if defined(__SSE2__)
+#define TRAILS_BLUR_SSE2 1
+void blur_sse2(uint32_t* pixels);
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TRAILS_BLUR_AVX2 1
+// Only where processor_has_avx2().
+void blur_avx2(uint32_t* pixels);
+bool processor_has_avx2();
+#endif

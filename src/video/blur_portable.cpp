@@ -1,0 +1,26 @@
+#include "video/blur_forms.h"
+
+// Plain integer code for processors without vector units the build may use. After the mask each
+// channel of a four-way sum is a multiple of 4 below 1024, so the channels never carry into each
+// other and the sum may be formed in any order. That lets two pixels share one step of the chain
+// through the left neighbour: with t = m(left) + s0, the first pixel is t >> 2, and its masked
+// value m(t >> 2) is ((t >> 4) & 0x3F3F3F) << 2, so the second is ((t >> 4) & 0x3F3F3F) + (s1 >> 2)
+// exactly.
+void blur_portable(uint32_t* pixels) {
+    clear_blur_border(pixels);
+    uint32_t left = pixels[FIRST_BLURRED - 1];
+    const auto others = [pixels](int i) {
+        return (pixels[i - SCREEN_WIDTH] & BLUR_CHANNEL_MASK) +
+               (pixels[i + SCREEN_WIDTH] & BLUR_CHANNEL_MASK) + (pixels[i + 1] & BLUR_CHANNEL_MASK);
+    };
+    int i = FIRST_BLURRED;
+    for (; i + 1 <= LAST_BLURRED; i += 2) {
+        const uint32_t first = (left & BLUR_CHANNEL_MASK) + others(i);
+        pixels[i] = first >> 2;
+        left = ((first >> 4) & 0x3F3F3F) + (others(i + 1) >> 2);
+        pixels[i + 1] = left;
+    }
+    if (i <= LAST_BLURRED) {
+        pixels[i] = blurred_pixel(pixels, i, left);
+    }
+}

@@ -1,0 +1,69 @@
+#include "video/blur_forms.h"
+
+#if TRAILS_BLUR_SSE2
+#include <emmintrin.h>
+
+// Per channel the run is x[i] = a[i] + floor(x[i-1] / 4), where a[i] is the masked sum of the
+// three neighbours that do not depend on it, divided by 4. Nested floors collapse, so across a
+// block of four pixels that follows x0
+//     x[j] = floor((x0 + T[j]) / 4^j),   T[j] = 4 a[1] + 16 a[2] + ... + 4^j a[j],
+// exactly. The T are independent of x0 and of each other's results: only x[4] = the next block's
+// x0 waits for the block before, one add and one shift. Every value stays within 16 bits
+// (x0 + T[4] <= 252 + 189 * 340), so a pixel is four 16-bit lanes (blue, green, red, zero) and a
+// register holds two; the shift by 2j is a high multiply by 2^(16 - 2j).
+void blur_sse2(uint32_t* pixels) {
+    clear_blur_border(pixels);
+    constexpr int BLOCK = 4;
+    uint32_t left = pixels[FIRST_BLURRED - 1];
+    int i = FIRST_BLURRED;
+    for (; i % BLOCK != 0; ++i) {
+        left = blurred_pixel(pixels, i, left);
+        pixels[i] = left;
+    }
+
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(BLUR_CHANNEL_MASK));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights_12 = _mm_setr_epi16(4, 4, 4, 4, 16, 16, 16, 16);
+    const __m128i weights_34 = _mm_setr_epi16(64, 64, 64, 64, 256, 256, 256, 256);
+    const __m128i shifts_12 =
+        _mm_setr_epi16(1 << 14, 1 << 14, 1 << 14, 1 << 14, 1 << 12, 1 << 12, 1 << 12, 1 << 12);
+    const __m128i shifts_34 =
+        _mm_setr_epi16(1 << 10, 1 << 10, 1 << 10, 1 << 10, 1 << 8, 1 << 8, 1 << 8, 1 << 8);
+    // x0 of the next block in both pixels' lanes.
+    __m128i carry = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(left)), zero);
+    carry = _mm_unpacklo_epi64(carry, carry);
+
+    for (; i + BLOCK - 1 <= LAST_BLURRED; i += BLOCK) {
+        const auto load = [pixels](int at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+        };
+        const __m128i sums =
+            _mm_add_epi32(_mm_add_epi32(_mm_and_si128(load(i - SCREEN_WIDTH), mask),
+                                        _mm_and_si128(load(i + SCREEN_WIDTH), mask)),
+                          _mm_and_si128(load(i + 1), mask));
+        // Zero inputs after a zero pixel blur to zero: the black of the picture costs a test.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(sums, carry), zero)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), zero);
+            continue;
+        }
+        const __m128i a = _mm_srli_epi32(sums, 2);
+        // T for pixels 1, 2 and 3, 4: the weighted terms, then their running sums.
+        __m128i t12 = _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), weights_12);
+        __m128i t34 = _mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), weights_34);
+        t12 = _mm_add_epi16(t12, _mm_slli_si128(t12, 8));
+        t34 =
+            _mm_add_epi16(_mm_add_epi16(t34, _mm_slli_si128(t34, 8)), _mm_shuffle_epi32(t12, 0xEE));
+        const __m128i next = _mm_srli_epi16(_mm_add_epi16(carry, _mm_shuffle_epi32(t34, 0xEE)), 8);
+        const __m128i x12 = _mm_mulhi_epu16(_mm_add_epi16(t12, carry), shifts_12);
+        const __m128i x34 = _mm_mulhi_epu16(_mm_add_epi16(t34, carry), shifts_34);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_packus_epi16(x12, x34));
+        carry = next;
+    }
+
+    left = pixels[i - 1];
+    for (; i <= LAST_BLURRED; ++i) {
+        left = blurred_pixel(pixels, i, left);
+        pixels[i] = left;
+    }
+}
+#endif

@@ -1,0 +1,146 @@
+// Every form of the blur against the straightforward one, bit for bit, on frames that reach every
+// lane and block edge: the block forms split the run into blocks of four or eight pixels and
+// carry only the last pixel of each into the next.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "video/blur_forms.h"
+
+namespace {
+struct Form {
+    const char* name;
+    void (*blur)(uint32_t* pixels);
+    bool (*available)();
+};
+
+bool always() {
+    return true;
+}
+
+const Form FORMS[] = {
+    {"portable", blur_portable, always},
+#if TRAILS_BLUR_SSE2
+    {"sse2", blur_sse2, always},
+#endif
+#if TRAILS_BLUR_AVX2
+    {"avx2", blur_avx2, processor_has_avx2},
+#endif
+};
+
+using Frame = std::vector<uint32_t>;
+
+Frame random_frame(unsigned seed) {
+    std::mt19937 random(seed);
+    Frame frame(FRAME_PIXELS);
+    for (uint32_t& p : frame) {
+        p = random() & 0xFFFFFF;
+    }
+    return frame;
+}
+
+Frame uniform_frame(uint32_t word) {
+    return Frame(FRAME_PIXELS, word);
+}
+
+Frame white_pixel_at(int index) {
+    Frame frame(FRAME_PIXELS, 0);
+    frame[static_cast<size_t>(index)] = 0xFFFFFF;
+    return frame;
+}
+
+// Random pixels with zeroed spans of `length` every `period` pixels from `offset`, so whole blocks
+// have nothing but zero inputs while the pixel entering them is bright, and some zero spans
+// straddle block edges.
+Frame zero_spans(int offset, int length, int period) {
+    Frame frame = random_frame(static_cast<unsigned>(offset * 1000 + length));
+    for (int start = offset; start < FRAME_PIXELS; start += period) {
+        for (int i = start; i < start + length && i < FRAME_PIXELS; ++i) {
+            frame[static_cast<size_t>(i)] = 0;
+        }
+    }
+    return frame;
+}
+
+// Bright rows between black ones: the blocks of the black rows see zero only from some sides.
+Frame bright_rows_every(int period) {
+    Frame frame(FRAME_PIXELS, 0);
+    for (int row = 0; row < SCREEN_HEIGHT; row += period) {
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            frame[static_cast<size_t>(row * SCREEN_WIDTH + x)] = 0xFFFFFF;
+        }
+    }
+    return frame;
+}
+
+struct NamedFrame {
+    std::string name;
+    Frame pixels;
+};
+
+std::vector<NamedFrame> frames() {
+    std::vector<NamedFrame> list = {
+        {"random_1", random_frame(1)},
+        {"random_2", random_frame(2)},
+        {"black", uniform_frame(0)},
+        {"white", uniform_frame(0xFFFFFF)},
+        {"every_bit_set", uniform_frame(0xFFFFFFFF)},
+        {"grey_3", uniform_frame(0x030303)},
+        {"zero_spans_8_from_0", zero_spans(0, 8, 24)},
+        {"zero_spans_13_from_5", zero_spans(5, 13, 40)},
+        {"zero_spans_64_from_3", zero_spans(3, 64, 100)},
+        {"bright_rows_every_3", bright_rows_every(3)},
+    };
+    // A single white pixel at every place in a block of eight, at the ends of a row and of the run.
+    for (const int index : {32000, 32001, 32002, 32003, 32004, 32005, 32006, 32007, 321, 322, 639,
+                            640, 959, 63678, 63679, 63360}) {
+        list.push_back({"white_pixel_at_" + std::to_string(index), white_pixel_at(index)});
+    }
+    return list;
+}
+
+const std::vector<NamedFrame>& all_frames() {
+    static const std::vector<NamedFrame> list = frames();
+    return list;
+}
+
+class BlurForms : public ::testing::TestWithParam<std::tuple<Form, size_t>> {};
+
+// Each frame is blurred again and again, as the show blurs trails over trails.
+TEST_P(BlurForms, GiveTheReferencePixelsPassAfterPass) {
+    const auto& [form, frame_index] = GetParam();
+    if (!form.available()) {
+        GTEST_SKIP() << "the processor lacks " << form.name;
+    }
+    Frame expected = all_frames()[frame_index].pixels;
+    Frame blurred = expected;
+    for (int pass = 0; pass < 5; ++pass) {
+        blur_reference(expected.data());
+        form.blur(blurred.data());
+        for (int i = 0; i < FRAME_PIXELS; ++i) {
+            ASSERT_EQ(blurred[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
+                << "pass " << pass << ": first difference at column " << i % SCREEN_WIDTH
+                << ", row " << i / SCREEN_WIDTH;
+        }
+    }
+}
+
+std::vector<size_t> frame_indices() {
+    std::vector<size_t> indices(all_frames().size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        indices[i] = i;
+    }
+    return indices;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormAndFrame, BlurForms,
+                         ::testing::Combine(::testing::ValuesIn(FORMS),
+                                            ::testing::ValuesIn(frame_indices())),
+                         [](const ::testing::TestParamInfo<BlurForms::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    all_frames()[std::get<1>(info.param)].name;
+                         });
+} // namespace
