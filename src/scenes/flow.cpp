@@ -1,6 +1,9 @@
 #include "scenes/flow.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 
 #include "scenes/particles.h"
 #include "scenes/random.h"
@@ -15,7 +18,10 @@ namespace {
 constexpr int BATCH = 15;
 constexpr double SLOPE_SCALE = 0.001953125; // 1/512
 // A particle is removed once it stands fewer than three pixels from an edge.
-constexpr int MARGIN = 3;
+constexpr float INNER_LEFT = 3.0f;
+constexpr float INNER_RIGHT = SCREEN_WIDTH - 3.0f;
+constexpr float INNER_TOP = 3.0f;
+constexpr float INNER_BOTTOM = SCREEN_HEIGHT - 3.0f;
 
 void emit(float ex, float ey) {
     for (int k = flow_emit_index; k < flow_emit_index + BATCH; ++k) {
@@ -35,32 +41,70 @@ void emit(float ex, float ey) {
     }
 }
 
-// Field heights are subtracted in double: exact for any pair of 32-bit heights, where an
-// integer difference of a much steeper field could overflow.
-double slope(int p, int neighbour) {
-    return static_cast<double>(PlasmaField[p]) - PlasmaField[neighbour];
+// The bounds are tested on the bits of the floats: for floats that are not negative the order of
+// their bit patterns is the order of their values, and negative floats and NaNs have patterns
+// above every positive finite one. So lower <= v < upper, for 0 < lower, is one unsigned compare
+// (false for every NaN, as the float compare is), and it leaves the processor's floating-point
+// units to the arithmetic.
+uint32_t bits_of(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+bool within(float value, float lower, float upper) {
+    return bits_of(value) - bits_of(lower) < bits_of(upper) - bits_of(lower);
+}
+
+// x > 0: every positive pattern up to infinity's.
+bool live(float x) {
+    return bits_of(x) - 1 < bits_of(std::numeric_limits<float>::infinity());
 }
 
 // Records moved in this frame, in index order: they are drawn in a second pass.
 int32_t moved_records[PARTICLE_POOL_SIZE];
+
+// A record's x, y, vx and vy are moved as vectors: each lane gets the operations a single value
+// would, with the same results, and where the processor has vector registers one instruction
+// serves both coordinates.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef double Double2 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+static_assert(offsetof(Particle, x) == 0 && offsetof(Particle, y) == 4 &&
+              offsetof(Particle, vx) == 8 && offsetof(Particle, vy) == 12);
 
 // Returns false when the particle had to be removed before it could move.
 bool move(int k) {
     Particle& particle = ParticlePool[k];
     // The slope needs the left and upper neighbours of the pixel inside the field: rows 1 to 199
     // have them. A particle standing anywhere else can only have been placed there from outside;
-    // it is removed.
-    if (!(particle.x < SCREEN_WIDTH && particle.y >= 1.0f && particle.y < SCREEN_HEIGHT)) {
+    // it is removed. (Its x is above 0, so x < 320 is 0 < x < 320.)
+    if (!(bits_of(particle.x) < bits_of(SCREEN_WIDTH) && within(particle.y, 1.0f, SCREEN_HEIGHT))) {
         particle.x = 0.0f;
         return false;
     }
-    const int p = static_cast<int>(particle.y) * SCREEN_WIDTH + static_cast<int>(particle.x);
-    particle.vx =
-        static_cast<float>(static_cast<double>(particle.vx) + slope(p, p - 1) * SLOPE_SCALE);
-    particle.vy = static_cast<float>(static_cast<double>(particle.vy) +
-                                     slope(p, p - SCREEN_WIDTH) * SLOPE_SCALE);
-    particle.x = static_cast<float>(static_cast<double>(particle.x) + particle.vx);
-    particle.y = static_cast<float>(static_cast<double>(particle.y) + particle.vy);
+    Float4 record; // x, y, vx, vy
+    std::memcpy(&record, &particle, sizeof record);
+    const Float4 position = __builtin_shufflevector(record, record, 0, 1, 0, 1);
+    const Float4 velocity = __builtin_shufflevector(record, record, 2, 3, 2, 3);
+    const Int4 cell = __builtin_convertvector(position, Int4);
+    const int p = cell[1] * SCREEN_WIDTH + cell[0];
+    // Heights are subtracted in double: exact for any two 32-bit heights, where an integer
+    // difference of a much steeper field could overflow.
+    const auto here = static_cast<double>(PlasmaField[p]);
+    const Double2 slopes =
+        Double2{here, here} - Double2{static_cast<double>(PlasmaField[p - 1]),
+                                      static_cast<double>(PlasmaField[p - SCREEN_WIDTH])};
+    const Double4 wide = __builtin_convertvector(velocity, Double4);
+    const Double2 speeds = __builtin_shufflevector(wide, wide, 0, 1) + slopes * SLOPE_SCALE;
+    const Float4 new_velocity =
+        __builtin_convertvector(__builtin_shufflevector(speeds, speeds, 0, 1, 0, 1), Float4);
+    // x + vx in double, rounded to float, is the float sum x + vx: double has more than twice the
+    // bits of float and two more, so the first rounding never changes the second.
+    const Float4 new_position = position + new_velocity;
+    const Float4 moved = __builtin_shufflevector(new_position, new_velocity, 0, 1, 4, 5);
+    std::memcpy(&particle, &moved, sizeof moved);
     return true;
 }
 
@@ -69,7 +113,7 @@ void draw(int k) {
     const float x = particle.x;
     const float y = particle.y;
     // Inside the area, columns and rows 3 to 316 and 3 to 196, the particle lives on.
-    if (x >= MARGIN && x < SCREEN_WIDTH - MARGIN && y >= MARGIN && y < SCREEN_HEIGHT - MARGIN) {
+    if (within(x, INNER_LEFT, INNER_RIGHT) && within(y, INNER_TOP, INNER_BOTTOM)) {
         FrameBuffer[static_cast<int>(y) * SCREEN_WIDTH + static_cast<int>(x)] = ColourTable[k];
         return;
     }
@@ -100,7 +144,7 @@ void flow_step() {
     // in turn, and the two shorter loops keep more particles in flight.
     int moved = 0;
     for (int k = 0; k < end; ++k) {
-        if (ParticlePool[k].x > 0.0f && move(k)) {
+        if (live(ParticlePool[k].x) && move(k)) {
             moved_records[moved] = k;
             ++moved;
         }

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <limits>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,105 @@ TEST_F(Flow, StrayPositionsAreRemovedWithoutDrawing) {
             ASSERT_NE(FrameBuffer[i], ColourTable[0]) << c.name << ": index " << i;
         }
         EXPECT_EQ(ParticlePool[0].x, 0.0f) << c.name;
+    }
+}
+
+// The bounds as plain float comparisons, for one record on a flat field (where a move adds the
+// velocity and nothing else): which pixel it is drawn on (-1 for none), and its record after.
+struct Outcome {
+    int pixel;
+    Particle record;
+};
+
+Outcome straightforward_step(Particle p) {
+    if (!(p.x > 0.0f)) {
+        return {-1, p};
+    }
+    if (!(p.x < 320.0f && p.y >= 1.0f && p.y < 200.0f)) {
+        p.x = 0.0f;
+        return {-1, p};
+    }
+    p.x = p.x + p.vx;
+    p.y = p.y + p.vy;
+    if (p.x >= 3.0f && p.x < 317.0f && p.y >= 3.0f && p.y < 197.0f) {
+        return {static_cast<int>(p.y) * 320 + static_cast<int>(p.x), p};
+    }
+    int pixel = -1;
+    if (p.x > -1.0f && p.x < 320.0f && p.y > -1.0f && p.y < 200.0f) {
+        pixel = static_cast<int>(p.y) * 320 + static_cast<int>(p.x);
+    }
+    p.x = 0.0f;
+    return {pixel, p};
+}
+
+bool same_bits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Positions on, just inside and just outside every bound the scene tests, and values no
+// comparison holds for.
+TEST_F(Flow, BoundsHoldOnEveryEdgeAndForNonFiniteValues) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const auto below = [](float v) { return std::nextafter(v, -inf); };
+    const auto above = [](float v) { return std::nextafter(v, inf); };
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Particle cases[] = {
+        // Whether the record is live and may move.
+        {0.0f, 100.0f, 1.0f, 0.0f, 0},
+        {-0.0f, 100.0f, 1.0f, 0.0f, 0},
+        {tiny, 100.0f, 5.0f, 0.0f, 0},
+        {below(320.0f), 100.0f, -5.0f, 0.0f, 0},
+        {320.0f, 100.0f, -5.0f, 0.0f, 0},
+        {inf, 100.0f, 0.0f, 0.0f, 0},
+        {nan, 100.0f, 0.0f, 0.0f, 0},
+        {-nan, 100.0f, 0.0f, 0.0f, 0},
+        {100.0f, 1.0f, 0.0f, 5.0f, 0},
+        {100.0f, below(1.0f), 0.0f, 5.0f, 0},
+        {100.0f, below(200.0f), 0.0f, -5.0f, 0},
+        {100.0f, 200.0f, 0.0f, -5.0f, 0},
+        {100.0f, nan, 0.0f, 0.0f, 0},
+        {100.0f, -inf, 0.0f, 0.0f, 0},
+        {100.0f, -0.0f, 0.0f, 5.0f, 0},
+        // Where it lands: the inner area, the screen around it, and beyond.
+        {10.0f, 100.0f, -7.0f, 0.0f, 0},
+        {10.0f, 100.0f, below(-7.0f), 0.0f, 0},
+        {300.0f, 100.0f, 17.0f, 0.0f, 0},
+        {300.0f, 100.0f, below(17.0f), 0.0f, 0},
+        {100.0f, 10.0f, 0.0f, -7.0f, 0},
+        {100.0f, 10.0f, 0.0f, below(-7.0f), 0},
+        {100.0f, 190.0f, 0.0f, 7.0f, 0},
+        {100.0f, 190.0f, 0.0f, below(7.0f), 0},
+        {10.0f, 100.0f, -11.0f, 0.0f, 0},
+        {10.0f, 100.0f, above(-11.0f), 0.0f, 0},
+        {300.0f, 100.0f, 20.0f, 0.0f, 0},
+        {100.0f, 10.0f, 0.0f, -11.0f, 0},
+        {100.0f, 10.0f, 0.0f, above(-11.0f), 0},
+        {100.0f, 190.0f, 0.0f, 10.0f, 0},
+        {100.0f, 190.0f, 0.0f, below(10.0f), 0},
+        {100.0f, 100.0f, nan, 0.0f, 0},
+        {100.0f, 100.0f, 0.0f, -inf, 0},
+        {100.0f, 100.0f, inf, 0.0f, 0},
+    };
+    for (const Particle& c : cases) {
+        SetUp();
+        flatten_field();
+        flow_emit_index = 5000; // the batch lands far from record 0
+        ParticlePool[0] = c;
+        flow_step();
+        const Outcome expected = straightforward_step(c);
+        std::ostringstream name;
+        name << "x " << c.x << ", y " << c.y << ", vx " << c.vx << ", vy " << c.vy;
+        for (int i = 0; i < FRAME_PIXELS; ++i) {
+            ASSERT_EQ(FrameBuffer[i] == ColourTable[0], i == expected.pixel)
+                << name.str() << ": index " << i;
+        }
+        const Particle& after = ParticlePool[0];
+        EXPECT_TRUE(
+            same_bits(after.x, expected.record.x) && same_bits(after.y, expected.record.y) &&
+            same_bits(after.vx, expected.record.vx) && same_bits(after.vy, expected.record.vy))
+            << name.str() << ": became " << after.x << ", " << after.y << ", " << after.vx << ", "
+            << after.vy;
     }
 }
 
