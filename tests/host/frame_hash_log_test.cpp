@@ -1,0 +1,83 @@
+// The hash log's lines come out in the order the scan-outs were recorded, whichever worker
+// finishes first: large pictures among small ones finish last.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/frame_hash_log.h"
+#include "host/media_files.h"
+#include "host/trails_process.h"
+
+namespace {
+struct Picture {
+    int64_t index;
+    int width;
+    int height;
+    std::vector<uint32_t> pixels;
+};
+
+// Full-size pictures now and then among tiny ones (some of a size that is no whole number of
+// vectors), numbered from 1000 on.
+std::vector<Picture> pictures() {
+    std::mt19937 random(5);
+    std::vector<Picture> list;
+    for (int n = 0; n < 120; ++n) {
+        const int width = n % 7 == 0 ? 320 : (n % 3 == 0 ? 3 : 8);
+        const int height = n % 7 == 0 ? 200 : 3;
+        Picture picture{1000 + n, width, height, std::vector<uint32_t>(width * height)};
+        for (uint32_t& p : picture.pixels) {
+            p = random() & 0xFFFFFF;
+        }
+        list.push_back(std::move(picture));
+    }
+    return list;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class FrameHashLogWorkers : public ::testing::TestWithParam<int> {};
+
+TEST_P(FrameHashLogWorkers, WritesEveryPictureInTheOrderRecorded) {
+    ScratchDirectory scratch;
+    const std::vector<Picture> list = pictures();
+    {
+        FrameHashLog log(scratch / "hashes.txt", GetParam());
+        for (const Picture& p : list) {
+            log.record(ScanOut{p.index, p.width, p.height, p.pixels.data()});
+        }
+        log.finish();
+    }
+    std::string expected;
+    for (const Picture& p : list) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%lld %016llx\n", static_cast<long long>(p.index),
+                      static_cast<unsigned long long>(picture_hash(p.pixels)));
+        expected += line;
+    }
+    EXPECT_EQ(file_text(scratch / "hashes.txt"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameHashLog, FrameHashLogWorkers, ::testing::Values(1, 3, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "_workers"; });
+
+TEST(FrameHashLog, LeavesNoFileWithoutFinish) {
+    ScratchDirectory scratch;
+    const std::vector<Picture> list = pictures();
+    {
+        FrameHashLog log(scratch / "hashes.txt", 2);
+        for (const Picture& p : list) {
+            log.record(ScanOut{p.index, p.width, p.height, p.pixels.data()});
+        }
+    }
+    EXPECT_TRUE(scratch.names().empty());
+}
+} // namespace
