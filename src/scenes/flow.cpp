@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "scenes/particles.h"
 #include "scenes/random.h"
 #include "scenes/tables.h"
@@ -18,10 +22,7 @@ namespace {
 constexpr int BATCH = 15;
 constexpr double SLOPE_SCALE = 0.001953125; // 1/512
 // A particle is removed once it stands fewer than three pixels from an edge.
-constexpr float INNER_LEFT = 3.0f;
-constexpr float INNER_RIGHT = SCREEN_WIDTH - 3.0f;
-constexpr float INNER_TOP = 3.0f;
-constexpr float INNER_BOTTOM = SCREEN_HEIGHT - 3.0f;
+constexpr int MARGIN = 3;
 
 void emit(float ex, float ey) {
     for (int k = flow_emit_index; k < flow_emit_index + BATCH; ++k) {
@@ -61,37 +62,56 @@ bool live(float x) {
     return bits_of(x) - 1 < bits_of(std::numeric_limits<float>::infinity());
 }
 
-// Records moved in this frame, in index order: they are drawn in a second pass.
+// Records moved in this frame, in index order, with the cells they moved to (column and row, the
+// position truncated): they are drawn in a second pass.
 int32_t moved_records[PARTICLE_POOL_SIZE];
+int32_t moved_cells[PARTICLE_POOL_SIZE][2];
 
-// A record's x, y, vx and vy are moved as vectors: each lane gets the operations a single value
-// would, with the same results, and where the processor has vector registers one instruction
-// serves both coordinates.
+// Each coordinate's bounds hold exactly when its truncation lies within whole-number bounds:
+// 3 <= v < 317 when trunc(v) is 3 to 316, -1 < v < 320 when it is 0 to 319. A NaN, or a value
+// beyond the range of an int, must fail both: the SSE2 conversion gives INT32_MIN for them, and
+// the portable path clamps to [-2, 400] first (a NaN to -2).
+bool within_cells(int32_t value, int lowest, int highest) {
+    return static_cast<uint32_t>(value - lowest) <= static_cast<uint32_t>(highest - lowest);
+}
+
+#if defined(__SSE2__)
+// The record as one vector of x, y, vx, vy: each lane gets the operations a single value would,
+// with the same results, and one instruction serves both coordinates.
+void move_record(Particle& particle, int32_t* cell_to) {
+    const __m128 record = _mm_loadu_ps(&particle.x);
+    const __m128i cell = _mm_cvttps_epi32(record);
+    const int p =
+        _mm_cvtsi128_si32(_mm_shuffle_epi32(cell, 1)) * SCREEN_WIDTH + _mm_cvtsi128_si32(cell);
+    // Heights are subtracted in double: exact for any two 32-bit heights, where an integer
+    // difference of a much steeper field could overflow.
+    const __m128d here = _mm_set1_pd(PlasmaField[p]);
+    const __m128d neighbours = _mm_cvtepi32_pd(_mm_unpacklo_epi32(
+        _mm_cvtsi32_si128(PlasmaField[p - 1]), _mm_cvtsi32_si128(PlasmaField[p - SCREEN_WIDTH])));
+    const __m128d speeds =
+        _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(record, record)),
+                   _mm_mul_pd(_mm_sub_pd(here, neighbours), _mm_set1_pd(SLOPE_SCALE)));
+    const __m128 velocity = _mm_cvtpd_ps(speeds);
+    // x + vx in double, rounded to float, is the float sum x + vx: double has more than twice the
+    // bits of float and two more, so the first rounding never changes the second.
+    const __m128 position = _mm_add_ps(record, velocity);
+    _mm_storeu_ps(&particle.x, _mm_movelh_ps(position, velocity));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cell_to), _mm_cvttps_epi32(position));
+}
+#else
 typedef float Float4 __attribute__((vector_size(16)));
 typedef double Double2 __attribute__((vector_size(16)));
 typedef double Double4 __attribute__((vector_size(32)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
-static_assert(offsetof(Particle, x) == 0 && offsetof(Particle, y) == 4 &&
-              offsetof(Particle, vx) == 8 && offsetof(Particle, vy) == 12);
 
-// Returns false when the particle had to be removed before it could move.
-bool move(int k) {
-    Particle& particle = ParticlePool[k];
-    // The slope needs the left and upper neighbours of the pixel inside the field: rows 1 to 199
-    // have them. A particle standing anywhere else can only have been placed there from outside;
-    // it is removed. (Its x is above 0, so x < 320 is 0 < x < 320.)
-    if (!(bits_of(particle.x) < bits_of(SCREEN_WIDTH) && within(particle.y, 1.0f, SCREEN_HEIGHT))) {
-        particle.x = 0.0f;
-        return false;
-    }
+// The same lane by lane, in the compiler's vectors.
+void move_record(Particle& particle, int32_t* cell_to) {
     Float4 record; // x, y, vx, vy
     std::memcpy(&record, &particle, sizeof record);
     const Float4 position = __builtin_shufflevector(record, record, 0, 1, 0, 1);
     const Float4 velocity = __builtin_shufflevector(record, record, 2, 3, 2, 3);
     const Int4 cell = __builtin_convertvector(position, Int4);
     const int p = cell[1] * SCREEN_WIDTH + cell[0];
-    // Heights are subtracted in double: exact for any two 32-bit heights, where an integer
-    // difference of a much steeper field could overflow.
     const auto here = static_cast<double>(PlasmaField[p]);
     const Double2 slopes =
         Double2{here, here} - Double2{static_cast<double>(PlasmaField[p - 1]),
@@ -100,30 +120,46 @@ bool move(int k) {
     const Double2 speeds = __builtin_shufflevector(wide, wide, 0, 1) + slopes * SLOPE_SCALE;
     const Float4 new_velocity =
         __builtin_convertvector(__builtin_shufflevector(speeds, speeds, 0, 1, 0, 1), Float4);
-    // x + vx in double, rounded to float, is the float sum x + vx: double has more than twice the
-    // bits of float and two more, so the first rounding never changes the second.
     const Float4 new_position = position + new_velocity;
     const Float4 moved = __builtin_shufflevector(new_position, new_velocity, 0, 1, 4, 5);
     std::memcpy(&particle, &moved, sizeof moved);
+    const Float4 above = new_position > -2.0f ? new_position : -2.0f;
+    const Int4 to = __builtin_convertvector(above < 400.0f ? above : 400.0f, Int4);
+    cell_to[0] = to[0];
+    cell_to[1] = to[1];
+}
+#endif
+
+// Returns false when the particle had to be removed before it could move.
+bool move(int k, int32_t* cell_to) {
+    Particle& particle = ParticlePool[k];
+    // The slope needs the left and upper neighbours of the pixel inside the field: rows 1 to 199
+    // have them. A particle standing anywhere else can only have been placed there from outside;
+    // it is removed. (Its x is above 0, so x < 320 is 0 < x < 320.)
+    if (!(bits_of(particle.x) < bits_of(SCREEN_WIDTH) && within(particle.y, 1.0f, SCREEN_HEIGHT))) {
+        particle.x = 0.0f;
+        return false;
+    }
+    move_record(particle, cell_to);
     return true;
 }
 
-void draw(int k) {
-    Particle& particle = ParticlePool[k];
-    const float x = particle.x;
-    const float y = particle.y;
+void draw(int k, const int32_t* cell) {
+    const int32_t column = cell[0];
+    const int32_t row = cell[1];
     // Inside the area, columns and rows 3 to 316 and 3 to 196, the particle lives on.
-    if (within(x, INNER_LEFT, INNER_RIGHT) && within(y, INNER_TOP, INNER_BOTTOM)) {
-        FrameBuffer[static_cast<int>(y) * SCREEN_WIDTH + static_cast<int>(x)] = ColourTable[k];
+    if (within_cells(column, MARGIN, SCREEN_WIDTH - MARGIN - 1) &&
+        within_cells(row, MARGIN, SCREEN_HEIGHT - MARGIN - 1)) {
+        FrameBuffer[row * SCREEN_WIDTH + column] = ColourTable[k];
         return;
     }
     // It has left the area: drawn once where it stands, then dead. The real field never moves a
     // particle a whole pixel in a frame, so it is always still on the screen; after a jump over
     // a steeper field it may not be, and is not drawn.
-    if (x > -1.0f && x < SCREEN_WIDTH && y > -1.0f && y < SCREEN_HEIGHT) {
-        FrameBuffer[static_cast<int>(y) * SCREEN_WIDTH + static_cast<int>(x)] = ColourTable[k];
+    if (within_cells(column, 0, SCREEN_WIDTH - 1) && within_cells(row, 0, SCREEN_HEIGHT - 1)) {
+        FrameBuffer[row * SCREEN_WIDTH + column] = ColourTable[k];
     }
-    particle.x = 0.0f;
+    ParticlePool[k].x = 0.0f;
 }
 } // namespace
 
@@ -144,12 +180,12 @@ void flow_step() {
     // in turn, and the two shorter loops keep more particles in flight.
     int moved = 0;
     for (int k = 0; k < end; ++k) {
-        if (live(ParticlePool[k].x) && move(k)) {
+        if (live(ParticlePool[k].x) && move(k, moved_cells[moved])) {
             moved_records[moved] = k;
             ++moved;
         }
     }
     for (int i = 0; i < moved; ++i) {
-        draw(moved_records[i]);
+        draw(moved_records[i], moved_cells[i]);
     }
 }
