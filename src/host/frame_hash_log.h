@@ -12,7 +12,9 @@ class FrameHashLog {
   public:
     explicit FrameHashLog(const std::string& path) : file_(path) {}
     void record(const ScanOut& picture);
-    void finish() { file_.commit(); }
+    // Completes the file under its temporary name; `commit` gives it its name.
+    void finish() { file_.finish(); }
+    void commit() { file_.commit(); }
 
   private:
     OutputFile file_;

@@ -3,7 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include "driver/show.h"
+#include "host/distinct_outputs.h"
 #include "host/exit_status.h"
 #include "host/host_error.h"
 #include "host/keys.h"
@@ -51,6 +54,7 @@ int run(int argc, char** argv) {
     if (!parse_options(argc, argv, options)) {
         return 0;
     }
+    check_distinct_outputs(options);
     const CardProfile& card = card_named(options.card);
     std::optional<RomImage> rom = video_bios_rom(options.bios);
 
@@ -76,7 +80,13 @@ int run(int argc, char** argv) {
     } catch (const MachineFault& fault) {
         throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
     }
-    return session.finish(status);
+    const int result = session.finish(status);
+    // The show's own words (if any) are on the terminal above; what they lead to is said here,
+    // for people only: a program reading standard error sees exactly what the show wrote.
+    if (status != 0 && ::isatty(STDERR_FILENO)) {
+        warn(show_status_meaning(status));
+    }
+    return result;
 }
 } // namespace
 

@@ -73,15 +73,16 @@ void Session::open_outputs() {
         outputs_.push_back(make_recorder(wanted, options_.view.square_pixels, aspect_));
     }
     if (!wanted.screenshots.empty()) {
-        outputs_.push_back(
-            std::make_unique<Screenshots>(wanted.screenshots, wanted.picture_size, aspect_));
+        outputs_.push_back(std::make_unique<Screenshots>(wanted.screenshots, wanted.picture_size,
+                                                         aspect_, folders_));
     }
     if (!wanted.png_directory.empty()) {
-        outputs_.push_back(
-            std::make_unique<PngDirectory>(wanted.png_directory, wanted.picture_size, aspect_));
+        outputs_.push_back(std::make_unique<PngDirectory>(wanted.png_directory, wanted.picture_size,
+                                                          aspect_, folders_));
     }
     if (!wanted.contact_sheet_path.empty()) {
-        outputs_.push_back(std::make_unique<ContactSheet>(wanted.contact_sheet_path, aspect_));
+        outputs_.push_back(
+            std::make_unique<ContactSheet>(wanted.contact_sheet_path, aspect_, folders_));
     }
 }
 
@@ -134,6 +135,7 @@ void Session::attach(Machine& machine) {
 }
 
 void Session::take(const ScanOut& picture) {
+    scan_outs_ = picture.index + 1;
     for (const auto& output : outputs_) {
         output->take(picture);
     }
@@ -146,7 +148,7 @@ void Session::take(const ScanOut& picture) {
     if (terminal_) {
         terminal_->show(picture);
     }
-    if (progress_) {
+    if (progress_ && !interrupt_struck_) {
         progress_->update(picture.index + 1);
     }
 }
@@ -157,8 +159,11 @@ void Session::poll(Machine& machine) {
         // Wound down as a key would: the show goes to its end and every file is completed.
         interrupt_struck_ = true;
         machine.keyboard().strike(BIOS_KEY_ESCAPE);
+        if (!terminal_) {
+            tell_how_to_stop_at_once();
+        }
     }
-    abort_if_interrupted_twice();
+    stop_if_asked();
     // The show polls several times a frame; asking the display or the terminal for events a
     // few hundred times a second is plenty for keys and costs much less.
     timespec now{};
@@ -182,15 +187,45 @@ void Session::close_view() {
     window_.reset();
 }
 
+// On a terminal, where the wind-down (an encoder finishing its work) may take a while.
+void Session::tell_how_to_stop_at_once() {
+    if (progress_) {
+        progress_->clear();
+    }
+    notice_.show("trails: stopping... (press Ctrl+C again to stop at once)");
+}
+
 int Session::finish(int show_status) {
     close_view();
+    const bool interrupted = interrupts_received() > 0;
+    if (show_status != 0) {
+        return show_status;
+    }
+    if (interrupted) {
+        tell_how_to_stop_at_once();
+    } else {
+        // An output the run cannot make fails it before anything is replaced.
+        for (const auto& output : outputs_) {
+            if (const std::string why = output->missing(scan_outs_); !why.empty()) {
+                throw HostError{EXIT_CANNOT_CREATE, why};
+            }
+        }
+    }
     for (const auto& output : outputs_) {
         output->finish();
     }
     if (hashes_) {
         hashes_->finish();
     }
+    notice_.clear();
+    for (const auto& output : outputs_) {
+        output->commit();
+    }
+    if (hashes_) {
+        hashes_->commit();
+    }
+    folders_.keep();
     outputs_.clear();
     hashes_.reset();
-    return interrupts_received() > 0 ? EXIT_INTERRUPTED : show_status;
+    return interrupted ? EXIT_INTERRUPTED : 0;
 }

@@ -8,12 +8,13 @@
 
 namespace {
 std::atomic<int> interrupts{0};
+std::atomic<bool> quit{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<void (*)()> fatal_cleanup{nullptr};
 
 constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 void on_interrupt(int) {
     interrupts.fetch_add(1);
@@ -35,6 +36,14 @@ void on_fatal(int signal_number) {
     std::raise(signal_number);
 }
 
+// The first stops the run where it next looks; one that comes while that is still on its way
+// (a run stuck where it does not look) is obeyed at once.
+void on_quit(int signal_number) {
+    if (quit.exchange(true)) {
+        on_fatal(signal_number);
+    }
+}
+
 void install(int signal_number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -50,6 +59,7 @@ void install_signal_handlers() {
     for (const int s : INTERRUPTS) {
         install(s, on_interrupt, SA_RESTART);
     }
+    install(SIGQUIT, on_quit, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);
 }
@@ -58,7 +68,10 @@ int interrupts_received() {
     return interrupts.load();
 }
 
-void abort_if_interrupted_twice() {
+void stop_if_asked() {
+    if (quit.load()) {
+        throw HostError{EXIT_QUIT, {}};
+    }
     if (interrupts.load() >= 2) {
         throw HostError{EXIT_INTERRUPTED, {}};
     }

@@ -105,12 +105,13 @@ TEST_P(OutputProblem, IsOneLineAndNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Options, OutputProblem,
     testing::Values(
-        Unwritable{"MissingDirectory", {"--record", "/nonexistent/show.y4m"}, 73},
+        Unwritable{"MissingDirectory", {"--record", "missing/show.y4m"}, 73},
         Unwritable{"Directory", {"--record", "folder.y4m"}, 73},
         Unwritable{"UnwritableDirectory", {"--record", "/proc/show.mp4"}, 73},
-        Unwritable{"ScreenshotInMissingDirectory", {"--screenshot", "5:/nonexistent/shot.png"}, 73},
-        Unwritable{"SheetInMissingDirectory", {"--contact-sheet", "/nonexistent/sheet.png"}, 73},
-        Unwritable{"PngDirInMissingDirectory", {"--png-dir", "/nonexistent/frames"}, 73},
+        // Picture outputs make the folder they go in, but not the folder that holds it.
+        Unwritable{"ScreenshotInMissingDirectory", {"--screenshot", "5:missing/new/shot.png"}, 73},
+        Unwritable{"SheetInMissingDirectory", {"--contact-sheet", "missing/new/sheet.png"}, 73},
+        Unwritable{"PngDirInMissingDirectory", {"--png-dir", "missing/frames"}, 73},
         Unwritable{"FullDiskY4m", {"--record", "full.y4m"}, 74},
         Unwritable{"FullDiskScreenshot", {"--screenshot", "5:full.png"}, 74},
         Unwritable{"FullDiskHashes", {"--frame-hashes", "full.txt"}, 74},
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unwritable{"LastOfSeveralInMissingDirectory",
                    {"--timing-log", "times.txt", "--frame-hashes", "hashes.txt", "--record",
                     "show.y4m", "--screenshot", "5:shot.png", "--contact-sheet",
-                    "/nonexistent/sheet.png"},
+                    "missing/new/sheet.png"},
                    73},
         Unwritable{"FullDiskBesideOthers",
                    {"--timing-log", "times.txt", "--record", "show.y4m", "--screenshot",

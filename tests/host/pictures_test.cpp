@@ -61,14 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"SquareSized", {"--picture-size", "960x600", "--square-pixels"}, 960, 600, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Pictures, ScreenshotPastTheEndIsAWarningAndNoFile) {
-    ScratchDirectory scratch;
-    const Finished run = run_trails(scratch, {"--headless", "--screenshot", "9999:late.png"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("late.png not written"), std::string::npos) << run.err;
-    EXPECT_TRUE(scratch.names().empty());
-}
-
 TEST(Pictures, PngDirectoryHoldsEveryScanOut) {
     ScratchDirectory scratch;
     const Finished run = run_trails(scratch, {"--headless", "--key-at", "150", "--frame-hashes",
