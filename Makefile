@@ -1,5 +1,6 @@
 # Two entry points: `make run` plays the show, `make test` builds and runs every test.
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libcli11-dev libpng-dev libx86emu-dev
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
+	libx86emu-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
 	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios
 

@@ -50,11 +50,18 @@ Session::Session(const Options& options)
     : options_(options), aspect_(display_aspect(options.view.square_pixels)) {}
 
 Session::~Session() {
+    on_first_interrupt(nullptr);
     close_view();
 }
 
 void Session::open() {
     install_signal_handlers();
+    on_first_interrupt([this] {
+        // The terminal view holds the screen until it closes; `finish` tells it then.
+        if (!terminal_) {
+            tell_how_to_stop_at_once();
+        }
+    });
     open_outputs();
     open_view();
 }
@@ -148,7 +155,7 @@ void Session::take(const ScanOut& picture) {
     if (terminal_) {
         terminal_->show(picture);
     }
-    if (progress_ && !interrupt_struck_) {
+    if (progress_ && interrupts_received() == 0) {
         progress_->update(picture.index + 1);
     }
 }
@@ -159,9 +166,6 @@ void Session::poll(Machine& machine) {
         // Wound down as a key would: the show goes to its end and every file is completed.
         interrupt_struck_ = true;
         machine.keyboard().strike(BIOS_KEY_ESCAPE);
-        if (!terminal_) {
-            tell_how_to_stop_at_once();
-        }
     }
     stop_if_asked();
     // The show polls several times a frame; asking the display or the terminal for events a
@@ -192,7 +196,7 @@ void Session::tell_how_to_stop_at_once() {
     if (progress_) {
         progress_->clear();
     }
-    notice_.show("trails: stopping... (press Ctrl+C again to stop at once)");
+    notice_.show("trails: stopping; press Ctrl+C again to stop at once");
 }
 
 int Session::finish(int show_status) {

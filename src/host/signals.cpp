@@ -12,6 +12,8 @@ std::atomic<bool> quit{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<void (*)()> fatal_cleanup{nullptr};
+std::function<void()> first_interrupt_action;
+bool first_interrupt_seen = false;
 
 constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -75,6 +77,16 @@ void stop_if_asked() {
     if (interrupts.load() >= 2) {
         throw HostError{EXIT_INTERRUPTED, {}};
     }
+    if (interrupts.load() == 1 && !first_interrupt_seen) {
+        first_interrupt_seen = true;
+        if (first_interrupt_action) {
+            first_interrupt_action();
+        }
+    }
+}
+
+void on_first_interrupt(std::function<void()> action) {
+    first_interrupt_action = std::move(action);
 }
 
 bool take_terminal_resize() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 // SIGINT, SIGTERM and SIGHUP are counted rather than fatal: the first winds the show down as a
 // key would, a second one stops the run at once. SIGQUIT stops it at once too (a second
@@ -7,8 +8,12 @@
 void install_signal_handlers();
 int interrupts_received();
 // Throws HostError once the run must stop at once: 130 after a second interrupt, 131 after
-// SIGQUIT. Nothing is then written and nothing said.
+// SIGQUIT. Nothing is then written and nothing said. The first time it is called after the
+// first interrupt, it runs the `on_first_interrupt` action.
 void stop_if_asked();
+// What to do, on the run's own thread, once the first interrupt has come (e.g. tell the user
+// how to stop at once): every wait of the run looks with `stop_if_asked`.
+void on_first_interrupt(std::function<void()> action);
 // True once for every change of the terminal's size.
 bool take_terminal_resize();
 
