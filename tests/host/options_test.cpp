@@ -43,6 +43,10 @@ struct Misuse {
     const char* complaint;
 };
 
+void PrintTo(const Misuse& misuse, std::ostream* out) {
+    *out << misuse.name;
+}
+
 class BadUsage : public testing::TestWithParam<Misuse> {};
 
 TEST_P(BadUsage, IsOneLineAndStatus64) {
@@ -63,13 +67,26 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"ScreenshotNegative", {"--screenshot", "-3:shot.png"}, "N:FILE"},
         Misuse{"UnknownRecordingFormat", {"--record", "show.avi"}, "cannot tell the format"},
         Misuse{"RecordWithoutFile", {"--record"}, "--record"},
-        Misuse{"RangeWithoutRecord", {"--record-range", "5:9"}, "requires --record"},
+        Misuse{"RangeWithoutRecord", {"--record-range", "5:9"}, "--record-range needs --record"},
         Misuse{"RangeBackwards", {"--record", "a.y4m", "--record-range", "9:5"}, "FIRST:LAST"},
         Misuse{"OddVideoSize", {"--record", "a.mp4", "--record-size", "321x240"}, "even"},
         Misuse{"WindowSizeNotASize", {"--window", "big"}, "WIDTHxHEIGHT"},
-        Misuse{"HeadlessTerminal", {"--headless", "--terminal"}, "excludes"},
-        Misuse{"HeadlessFullscreen", {"--headless", "--fullscreen"}, "excludes"},
-        Misuse{"RealTimeWithoutHeadless", {"--real-time"}, "requires --headless"},
+        Misuse{"HeadlessTerminal",
+               {"--headless", "--terminal"},
+               "--headless and --terminal cannot be used together"},
+        Misuse{"HeadlessFullscreen", {"--headless", "--fullscreen"}, "cannot be used together"},
+        Misuse{"RealTimeWithoutHeadless", {"--real-time"}, "--real-time needs --headless"},
+        Misuse{"GivenTwice",
+               {"--record", "a.y4m", "--record", "b.y4m"},
+               "--record may be given only once"},
+        Misuse{"NoValue", {"--window"}, "--window needs a value: WxH"},
+        Misuse{"DpmiFunctionOutOfRange", {"--fail-dpmi", "9999"}, "0000 to 0EFF"},
+        Misuse{"DpmiFunctionNotHexadecimal", {"--fail-dpmi", "0x08g0"}, "hexadecimal"},
+        Misuse{"ScreenshotNotPng", {"--screenshot", "5:shot.jpg"}, "shot.jpg is not named .png"},
+        Misuse{"SheetNotPng", {"--contact-sheet", "sheet"}, "sheet is not named .png"},
+        Misuse{"VideoTooLarge",
+               {"--record", "a.mp4", "--record-size", "16384x16384"},
+               "larger than ffmpeg takes"},
         Misuse{
             "PictureSizeAlone", {"--picture-size", "640x480"}, "needs --screenshot or --png-dir"},
         Misuse{"KeyAtNotANumber", {"--key-at", "soon"}, "--key-at"}),
@@ -80,6 +97,10 @@ struct Unwritable {
     std::vector<std::string> arguments;
     int status;
 };
+
+void PrintTo(const Unwritable& unwritable, std::ostream* out) {
+    *out << unwritable.name;
+}
 
 class OutputProblem : public testing::TestWithParam<Unwritable> {};
 

@@ -28,7 +28,8 @@ std::string probe(const std::string& path, const std::string& entries) {
 TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
     ScratchDirectory scratch;
     const std::vector<int64_t> shots{0, 700, 1500, 2720};
-    std::vector<std::string> arguments{"--headless", "--record", "show.y4m"};
+    // ":" is the whole show.
+    std::vector<std::string> arguments{"--headless", "--record", "show.y4m", "--record-range", ":"};
     for (const int64_t n : shots) {
         arguments.insert(arguments.end(),
                          {"--screenshot", std::to_string(n) + ":" + std::to_string(n) + ".png"});
