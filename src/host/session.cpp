@@ -20,6 +20,33 @@
 namespace {
 constexpr int64_t EVENT_POLL_INTERVAL_NS = 4'000'000;
 
+int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// What the host does for itself on the emulated PC's thread (taking in a scan-out, asking for
+// events) is no time of the PC's, which a PC of its own would not have spent.
+class HostWork {
+  public:
+    explicit HostWork(RealClock* clock) : clock_(clock) {
+        if (clock_ != nullptr) {
+            clock_->begin_host_work();
+        }
+    }
+    ~HostWork() {
+        if (clock_ != nullptr) {
+            clock_->end_host_work();
+        }
+    }
+    HostWork(const HostWork&) = delete;
+    HostWork& operator=(const HostWork&) = delete;
+
+  private:
+    RealClock* clock_;
+};
+
 PixelSize default_recording_size(RecordingFormat format, bool square_pixels) {
     switch (format) {
     case RecordingFormat::y4m:
@@ -122,7 +149,9 @@ std::unique_ptr<Clock> Session::make_clock() {
     if (window_ && window_->synchronised()) {
         return std::make_unique<RefreshClock>([this] { window_->present_at_refresh(); });
     }
-    return std::make_unique<RealClock>();
+    auto clock = std::make_unique<RealClock>();
+    real_clock_ = clock.get();
+    return clock;
 }
 
 void Session::attach(Machine& machine) {
@@ -142,6 +171,7 @@ void Session::attach(Machine& machine) {
 }
 
 void Session::take(const ScanOut& picture) {
+    const HostWork work(real_clock_);
     scan_outs_ = picture.index + 1;
     for (const auto& output : outputs_) {
         output->take(picture);
@@ -170,12 +200,11 @@ void Session::poll(Machine& machine) {
     stop_if_asked();
     // The show polls several times a frame; asking the display or the terminal for events a
     // few hundred times a second is plenty for keys and costs much less.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t now_ns = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    const int64_t now_ns = monotonic_ns();
     if (now_ns - last_event_poll_ns_ < EVENT_POLL_INTERVAL_NS) {
         return;
     }
+    const HostWork work(real_clock_);
     last_event_poll_ns_ = now_ns;
     if (window_) {
         window_->poll(machine.keyboard());

@@ -58,6 +58,7 @@ class Session {
     std::unique_ptr<ProgressBar> progress_;
     StatusLine notice_;
     int64_t scan_outs_ = 0;
+    RealClock* real_clock_ = nullptr; // the machine's, when it runs on the wall clock
     bool interrupt_struck_ = false;
     int64_t last_event_poll_ns_ = 0;
 };
