@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,34 @@ TEST(Options, HelpListsEveryOptionWithItsMeaning) {
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 100u) << line;
     }
+}
+
+// The statuses listed at the end of --help, and those of the README's table: the same.
+TEST(Options, HelpAndReadmeListTheSameExitStatuses) {
+    ScratchDirectory scratch;
+    const Finished run = run_trails(scratch, {"--help"});
+    ASSERT_EQ(run.status, 0);
+    std::vector<int> in_help;
+    std::istringstream help(run.out.substr(run.out.find("Exit statuses:")));
+    for (std::string line; std::getline(help, line);) {
+        int status = -1;
+        if (std::sscanf(line.c_str(), " %d ", &status) == 1) {
+            in_help.push_back(status);
+        }
+    }
+    const std::string readme = read_file(std::string(TRAILS_SOURCE_DIR) + "/README.md");
+    const size_t section = readme.find("### Exit statuses");
+    ASSERT_NE(section, std::string::npos);
+    std::istringstream table(readme.substr(section, readme.find("\n### ", section + 1) - section));
+    std::vector<int> in_readme;
+    for (std::string line; std::getline(table, line);) {
+        int status = -1;
+        if (std::sscanf(line.c_str(), "| %d |", &status) == 1) {
+            in_readme.push_back(status);
+        }
+    }
+    EXPECT_EQ(in_help, (std::vector<int>{0, 1, 2, 64, 69, 73, 74, 130, 131, 141, 255}));
+    EXPECT_EQ(in_readme, in_help);
 }
 
 TEST(Options, VersionIsOneLine) {
