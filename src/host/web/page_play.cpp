@@ -3,12 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "driver/show.h"
-#include "driver/start_up_state.h"
 #include "host/exit_status.h"
 #include "host/frame_hash.h"
 #include "host/host_error.h"
 #include "host/keys.h"
+#include "host/run_show.h"
 #include "host/web/page_bridge.h"
 #include "host/web/page_clock.h"
 #include "platform/card_profile.h"
@@ -38,17 +37,6 @@ const CardProfile& card_named(const std::string& name) {
     throw HostError{EXIT_USAGE, "card: must be one of " + list};
 }
 
-// Each play has a fresh instance of the program, but the show starts as a loaded program does
-// wherever it runs.
-int run_show() {
-    try {
-        restore_start_up_state();
-        return show::main();
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    }
-}
-
 int play(const PagePlaySettings& settings) {
     const CardProfile& card = card_named(settings.card);
     std::unique_ptr<PageClock> clock;
@@ -74,7 +62,7 @@ int play(const PagePlaySettings& settings) {
     }
     try {
         MachineScope scope(*machine);
-        return run_show() & 0xFF;
+        return run_show();
     } catch (const MachineFault& fault) {
         throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
     }
