@@ -54,14 +54,14 @@ import { pngOf, toRgba } from "./card_pixels.js";
     }
     // `loop` alone is for ever (0 passes), as --loop without a count.
     const loop = params.get("loop");
-    if (loop !== null && loop !== "") {
+    if (loop === "") {
+      settings.passes = 0;
+    } else if (loop !== null) {
       if (COUNT.test(loop) && Number(loop) >= 1) {
         settings.passes = Number(loop);
       } else {
         settings.problem = "loop: must be a number of passes (1, 2, ...)";
       }
-    } else if (loop === "") {
-      settings.passes = 0;
     }
     const seek = params.get("seek");
     if (seek !== null) {
@@ -201,10 +201,10 @@ import { pngOf, toRgba } from "./card_pixels.js";
     }
     newest.set(wordsAt(pixels, width, height));
     newestIsDrawn = false;
-    const size = displayWidth > 0 ? `${displayWidth}x${displayHeight}` : "";
+    const scale = window.devicePixelRatio;
+    const size = displayWidth > 0 ? `${displayWidth}x${displayHeight}/${scale}` : "";
     if (size !== displaySize) {
       displaySize = size;
-      const scale = window.devicePixelRatio;
       stage.style.width = size ? `${displayWidth / scale}px` : "";
       stage.style.height = size ? `${displayHeight / scale}px` : "";
       stage.style.aspectRatio = size ? "auto" : "";
