@@ -1,21 +1,31 @@
 # Two entry points: `make run` plays the show, `make test` builds and runs every test.
+# `make install` installs the program, its manual page and documents under PREFIX (DESTDIR too).
+# `make web` builds the show's web page into build-web/site, `make serve-web` serves it.
+PREFIX ?= /usr/local
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
 	libx86emu-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
-	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios
+	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
+WEB_PACKAGES := emscripten
+BROWSER_TEST_PACKAGES := chromium
 
-.PHONY: run test build build-sanitize deps-build deps-test bench clean format
+.PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
+	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser
 
 run: build
 	./scripts/play
 
-test: deps-test
+test: deps-test deps-browser
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(nproc)
+	$(MAKE) --no-print-directory web-tests
 	cmake --preset sanitize -DBUILD_TESTING=ON
 	cmake --build --preset sanitize
 	cd build-sanitize && ctest --output-on-failure -j$$(nproc)
+	cmake --preset release
+	cmake --build --preset release
+	cd build-release && ctest -LE slow --output-on-failure -j$$(nproc)
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
@@ -24,10 +34,42 @@ build: deps-build
 	cmake --preset default
 	cmake --build --preset default --target trails
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
 bench: deps-test
 	cmake --preset default
 	cmake --build --preset default --target trails_bench
 	./build/trails_bench
+
+# The page: build-web/site holds everything a static web server needs.
+web: deps-web
+	cmake --preset web
+	cmake --build --preset web
+
+serve-web: web
+	node scripts/serve-web.mjs build-web/site
+
+# The browser tests alone (they compare the page with the native program, so that is built too).
+test-web: build web-tests
+
+web-tests: deps-browser web
+	ctest --test-dir build-web -L web --output-on-failure -j4
+
+# docs/images/web.png, as the real-time browser test takes it.
+web-screenshot: deps-browser build web
+	TRAILS_WEB_SCREENSHOT=$(CURDIR)/docs/images/web.png \
+		ctest --test-dir build-web -R web_real_time --output-on-failure
+
+bench-web: deps-browser build web
+	node scripts/benchmark-web
+
+deps-web: deps-build
+	@./scripts/ensure-packages $(WEB_PACKAGES)
+
+deps-browser: deps-web
+	@./scripts/ensure-packages $(BROWSER_TEST_PACKAGES)
+	@./scripts/ensure-npm-packages tests/web build-web/npm
 
 deps-build:
 	@./scripts/ensure-packages $(BUILD_PACKAGES)
@@ -39,4 +81,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-release build-fuzz build-web

@@ -3,33 +3,29 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
-#include "driver/random.h"
 #include "driver/show.h"
-#include "driver/tables.h"
+#include "driver/start_up_state.h"
+#include "host/show_length.h"
 #include "platform/pc.h"
-#include "support/display_layer_state.h"
-#include "video/frame_buffer.h"
+#include "scenes/tables.h"
 
 namespace {
-constexpr int SHOW_FRAMES = 2651; // presented frames of a run without a key
 constexpr int BLURRED_PIXELS = 63358;
 
-// One run of the program as it starts: the random sequence at its seed, a black image.
+// One run of the program as it is loaded.
 void BM_show_headless(benchmark::State& state) {
     for (auto _ : state) {
         auto machine = make_pc(standard_card(), ClockKind::virtual_time);
         MachineScope scope(*machine);
-        reset_display_layer_state();
-        random_state = 1;
-        std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+        restore_start_up_state();
         benchmark::DoNotOptimize(show::main());
     }
-    state.counters["per_frame"] = benchmark::Counter(
-        SHOW_FRAMES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter(SHOW_PRESENTED_FRAMES, benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_show_headless)->Unit(benchmark::kMillisecond);
 
@@ -59,7 +55,7 @@ void BM_blur_chain_whole_show(benchmark::State& state) {
     }
     uint32_t v = 0;
     for (auto _ : state) {
-        for (int blur = 0; blur < SHOW_FRAMES; ++blur) {
+        for (int blur = 0; blur < SHOW_PRESENTED_FRAMES; ++blur) {
             benchmark::DoNotOptimize(sums.data());
             for (int i = 0; i < BLURRED_PIXELS; ++i) {
                 v = ((v & 0xFCFCFC) + sums[static_cast<size_t>(i)]) >> 2;
@@ -67,8 +63,9 @@ void BM_blur_chain_whole_show(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(v);
     }
-    state.counters["per_blur"] = benchmark::Counter(
-        SHOW_FRAMES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_blur"] =
+        benchmark::Counter(SHOW_PRESENTED_FRAMES, benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_blur_chain_whole_show)->Unit(benchmark::kMillisecond);
 } // namespace

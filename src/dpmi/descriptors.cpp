@@ -1,6 +1,6 @@
 #include "dpmi/dpmi.h"
 #include "dpmi/dpmi_call.h"
-#include "vbe/fatal_error.h"
+#include "dpmi/fatal_error.h"
 
 int dpmi_allocate_ldt_descriptors(int count) {
     RegisterImage image{};

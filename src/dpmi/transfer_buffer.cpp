@@ -1,10 +1,10 @@
 #include "dpmi/transfer_buffer.h"
 
 #include "dpmi/dpmi.h"
+#include "dpmi/fatal_error.h"
 #include "platform/runtime.h"
-#include "vbe/fatal_error.h"
 
-TransferBuffer DosTransferBuffer = {4096, 0, 0, 0, 0};
+TransferBuffer DosTransferBuffer = {TRANSFER_BUFFER_BYTES, 0, 0, 0, 0};
 
 namespace {
 // The host writes the block through ES:EDI, so it must be static storage.

@@ -13,6 +13,7 @@ struct TransferBuffer {
     uint16_t real_offset;
 };
 
+constexpr int32_t TRANSFER_BUFFER_BYTES = 4096;
 extern TransferBuffer DosTransferBuffer;
 
 // As real_mode_interrupt, with the `count` bytes at `block` (static storage of the program)

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/play_frames.h"
-#include "driver/tables.h"
 #include "scenes/burst.h"
 #include "scenes/flow.h"
 #include "scenes/fountain.h"
 #include "scenes/fractal.h"
+#include "scenes/tables.h"
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
+#include "video/play_frames.h"
 #include "video/presentation.h"
 
 namespace {

@@ -28,6 +28,10 @@ std::optional<int64_t> parse_count(const std::string& text) {
     return value;
 }
 
+std::string check_count(const std::string& text) {
+    return parse_count(text) ? std::string() : "must be a number from 0 (e.g. 2000)";
+}
+
 std::optional<PixelSize> parse_pixel_size(const std::string& text) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string::npos) {

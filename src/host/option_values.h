@@ -23,3 +23,4 @@ std::string check_picture_name(const std::string& path);
 
 // A scan-out or retrace number: decimal digits, at most 12 of them.
 std::optional<int64_t> parse_count(const std::string& text);
+std::string check_count(const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "host/exit_status.h"
 #include "host/host_error.h"
+#include "host/hotkeys.h"
 #include "host/output_options.h"
 #include "platform/card_profile.h"
 #include "platform/video_bios_rom.h"
@@ -28,6 +29,15 @@ std::string check_key_at(const std::string& value) {
     if (value.empty() || value.size() > 12 ||
         value.find_first_not_of("0123456789") != std::string::npos) {
         return "must be 'start' or a retrace number (0, 1, 2, ...)";
+    }
+    return {};
+}
+
+// How many times the show runs: 1 or more.
+std::string check_pass_count(const std::string& value) {
+    if (value.empty() || value.size() > 12 ||
+        value.find_first_not_of("0123456789") != std::string::npos || std::stoll(value) < 1) {
+        return "must be a number of passes (1, 2, ...)";
     }
     return {};
 }
@@ -125,10 +135,35 @@ CLI::Validator one_of(std::vector<std::string> names) {
         "", "choice");
 }
 
+// The hotkeys, a line each, as the window's key list (F1) has them.
+std::string keys_help() {
+    std::string text = "Keys in the window (the show never sees them; in the terminal Ctrl+P and . "
+                       "work):\n";
+    for (const HotkeyHelp& help : hotkey_help()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "  %-27s%s\n", std::string(help.keys).c_str(),
+                      std::string(help.meaning).c_str());
+        text += line;
+    }
+    return text + "  any other key              ends the show (it runs to its end, as on DOS)\n";
+}
+
 void print_cards() {
     for (const CardProfile& card : card_profiles()) {
         std::printf("%-16s %s\n", card.name.c_str(), card.description.c_str());
     }
+}
+
+// The variables that name the ROM files, with the packages' paths they stand in for.
+std::string environment_help() {
+    std::string text = "Environment:\n";
+    for (const std::string& name : video_bios_names()) {
+        if (const VideoBiosRomFile* file = find_video_bios_rom(name)) {
+            text += "  " + std::string(file->environment) + "  the ROM file of --bios " + name +
+                    " (default " + std::string(file->path) + ")\n";
+        }
+    }
+    return text;
 }
 
 [[noreturn]] void usage_error(const std::string& complaint) {
@@ -143,8 +178,8 @@ bool parse_options(int argc, char** argv, Options& options) {
     app.get_formatter()->column_width(29);
     // Given twice, an option is refused in our own words, after the parse.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.footer(exit_statuses_footer());
     app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
+    app.footer(keys_help() + "\n" + environment_help() + "\n" + exit_statuses_footer());
     auto* headless = app.add_flag("--headless", options.headless,
                                   "no window: a virtual clock, as fast as the host can go");
     app.add_option("--frame-hashes", options.frame_hashes_path,
@@ -169,6 +204,12 @@ bool parse_options(int argc, char** argv, Options& options) {
         ->type_name("FUNC")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check(CLI::Validator(check_dpmi_function, "", "DPMI function"));
+    std::string loop_count;
+    auto* loop = app.add_option("--loop", loop_count,
+                                "play again whenever the show ends by itself; COUNT times in all")
+                     ->type_name("[=COUNT]")
+                     ->expected(0, 1)
+                     ->check(CLI::Validator(check_pass_count, "", "count"));
     add_view_options(app, options.view, headless);
     add_output_options(app, options.outputs);
     app.add_flag("--real-time", options.real_time,
@@ -206,6 +247,9 @@ bool parse_options(int argc, char** argv, Options& options) {
     }
     for (const std::string& function : failing_dpmi) {
         options.failing_dpmi_functions.push_back(*parse_dpmi_function(function));
+    }
+    if (loop->count() > 0) {
+        options.passes = loop_count.empty() ? 0 : std::stoll(loop_count);
     }
     if (const std::string complaint = check_option_combination(options); !complaint.empty()) {
         usage_error(complaint);

@@ -29,6 +29,9 @@ struct ViewOptions {
     bool integer_scale = false;
     bool square_pixels = false; // 320 x 200 shown unstretched instead of on a 4:3 screen
     bool vsync = false;
+    bool crt = false; // the CRT look, in the window and in recordings
+    bool start_paused = false;
+    std::optional<int64_t> seek; // the first scan-out shown
 };
 
 // Files the run writes besides the frame-hash log.
@@ -48,6 +51,7 @@ struct Options {
     bool headless = false;
     bool real_time = false; // headless, but retraces come at the wall clock's pace
     std::string frame_hashes_path;
+    int64_t passes = 1; // how often the show runs when no key ends it; 0 for ever (--loop)
     bool key_at_start = false;
     std::optional<int64_t> key_at_retrace;
     std::string card = "standard";

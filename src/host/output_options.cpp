@@ -3,13 +3,18 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 
+#include "host/crt_look.h"
 #include "host/option_values.h"
 #include "host/record/recording_format.h"
+#include "host/show_length.h"
 
 namespace {
 CLI::Validator validator(std::string (*check)(const std::string&), const char* name) {
     return CLI::Validator(check, "", name);
 }
+
+// The CRT look of a 320x200 picture at one column per pixel and one row per monitor line.
+constexpr PixelSize CRT_UNIT{320, 200 * MONITOR_LINES_PER_CARD_LINE};
 
 std::string check_recording_name(const std::string& path) {
     if (recording_format_of(path)) {
@@ -49,6 +54,20 @@ void add_view_options(CLI::App& app, ViewOptions& view, CLI::Option* headless) {
     app.add_flag("--square-pixels", view.square_pixels,
                  "show 320x200 unstretched (16:10), not as 4:3: window 960x600")
         ->group(group);
+    app.add_flag("--crt", view.crt,
+                 "a 70 Hz VGA monitor's look: scan lines, glow (window, recordings)")
+        ->group(group);
+    app.add_flag("--start-paused", view.start_paused,
+                 "pause at the first picture (Ctrl+P resumes, . steps)")
+        ->group(group)
+        ->excludes(headless);
+    app.add_option_function<std::string>(
+           "--seek", [&view](const std::string& v) { view.seek = parse_count(v); },
+           "start at scan-out N, reached as fast as the host can go")
+        ->type_name("N")
+        ->group(group)
+        ->excludes(headless)
+        ->check(validator(check_count, "scan-out"));
 }
 
 void add_output_options(CLI::App& app, OutputOptions& outputs) {
@@ -131,6 +150,16 @@ std::string check_option_combination(const Options& options) {
     }
     if (options.view.vsync && options.headless) {
         return "--vsync needs a window";
+    }
+    if (options.view.seek && options.passes != 0 &&
+        *options.view.seek >= SHOW_SCAN_OUTS * options.passes) {
+        return "--seek: the show makes " + std::to_string(SHOW_SCAN_OUTS * options.passes) +
+               " scan-outs (0 to " + std::to_string(SHOW_SCAN_OUTS * options.passes - 1) + ")";
+    }
+    if (options.view.crt && outputs.record_size && format &&
+        (outputs.record_size->width % CRT_UNIT.width != 0 ||
+         outputs.record_size->height % CRT_UNIT.height != 0)) {
+        return "--record-size: with --crt, a whole multiple of 320x400 (e.g. 960x800)";
     }
     return {};
 }

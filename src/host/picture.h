@@ -12,6 +12,7 @@ struct Picture {
     std::vector<uint32_t> pixels;
 
     uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 // Every target pixel takes the source pixel under its centre: sharp blocks, for showing the

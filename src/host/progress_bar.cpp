@@ -47,11 +47,15 @@ void ProgressBar::draw(int64_t done, double elapsed) {
                            : "-:--");
     const int room = terminal_columns() - 1 - static_cast<int>(std::string(figures).size()) - 2;
     const int width = std::clamp(room, 0, 40);
+    // Made in place: g++ 12 at -O3 takes a chain of string concatenations here for overlapping
+    // copies (-Wrestrict).
     std::string bar;
     if (width > 0) {
         const int filled = static_cast<int>(width * done / std::max<int64_t>(total, 1));
-        bar = "[" + std::string(static_cast<size_t>(filled), '#') +
-              std::string(static_cast<size_t>(width - filled), '.') + "]";
+        bar.assign(static_cast<size_t>(width) + 2, '.');
+        bar.front() = '[';
+        bar.back() = ']';
+        std::fill_n(bar.begin() + 1, filled, '#');
     }
     line_.show(bar + figures);
 }

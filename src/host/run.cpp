@@ -5,27 +5,19 @@
 
 #include <unistd.h>
 
-#include "driver/show.h"
 #include "host/distinct_outputs.h"
 #include "host/exit_status.h"
 #include "host/host_error.h"
 #include "host/keys.h"
 #include "host/options.h"
+#include "host/run_show.h"
 #include "host/session.h"
+#include "host/video_bios_path.h"
 #include "platform/card_profile.h"
 #include "platform/pc.h"
 #include "platform/rom_video_bios.h"
 
 namespace {
-// Runs the show on the current machine; its exits through the C library end up here too.
-int run_show() {
-    try {
-        return show::main();
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    }
-}
-
 const CardProfile& card_named(const std::string& name) {
     const CardProfile* card = find_card_profile(name);
     if (card == nullptr) {
@@ -41,7 +33,7 @@ std::optional<RomImage> video_bios_rom(const std::string& bios) {
         return std::nullopt;
     }
     std::string error;
-    std::optional<RomImage> rom = load_video_bios_rom(*file, error);
+    std::optional<RomImage> rom = load_video_bios_rom(*file, video_bios_rom_path(*file), error);
     if (!rom) {
         throw HostError{EXIT_NO_SERVICE, error};
     }
@@ -60,25 +52,34 @@ int run(int argc, char** argv) {
 
     Session session(options);
     session.open();
-    std::unique_ptr<Machine> machine =
-        make_pc(card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
     int status = 0;
-    try {
-        // A ROM runs its POST here, so a ROM that faults ends the run like any other fault.
-        if (rom) {
-            install_rom_video_bios(*machine, std::move(*rom));
+    // A looping run plays the show again on a new machine each time it ends by itself; a key
+    // (or an interrupt, or a closed window) ends it for good.
+    for (int64_t pass = 1;; ++pass) {
+        std::unique_ptr<Machine> machine =
+            make_pc(card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
+        try {
+            // A ROM runs its POST here, so a ROM that faults ends the run like any other fault.
+            if (rom) {
+                install_rom_video_bios(*machine, *rom);
+            }
+            session.attach(*machine);
+            if (pass == 1 && options.key_at_start) {
+                machine->keyboard().strike(BIOS_KEY_SPACE);
+            }
+            if (pass == 1 && options.key_at_retrace) {
+                machine->strike_key_at_retrace(*options.key_at_retrace, BIOS_KEY_SPACE);
+            }
+            MachineScope scope(*machine);
+            status = run_show();
+        } catch (const MachineFault& fault) {
+            throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
         }
-        session.attach(*machine);
-        if (options.key_at_start) {
-            machine->keyboard().strike(BIOS_KEY_SPACE);
+        const bool ended_by_itself = status == 0 && machine->keyboard().struck() == 0;
+        if (!ended_by_itself || pass == options.passes) {
+            break;
         }
-        if (options.key_at_retrace) {
-            machine->strike_key_at_retrace(*options.key_at_retrace, BIOS_KEY_SPACE);
-        }
-        MachineScope scope(*machine);
-        status = run_show() & 0xFF;
-    } catch (const MachineFault& fault) {
-        throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
+        session.next_pass(*machine);
     }
     const int result = session.finish(status);
     // The show's own words (if any) are on the terminal above; what they lead to is said here,

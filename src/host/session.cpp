@@ -1,24 +1,27 @@
 #include "host/session.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <unistd.h>
 
 #include "host/exit_status.h"
 #include "host/keys.h"
 #include "host/pictures/contact_sheet.h"
 #include "host/pictures/picture_outputs.h"
-#include "host/record/ffmpeg_recorder.h"
-#include "host/record/recording_format.h"
-#include "host/record/y4m_recorder.h"
+#include "host/record/make_recording.h"
 #include "host/refresh_clock.h"
 #include "host/show_length.h"
 #include "host/signals.h"
 #include "host/terminal/terminal_view.h"
 #include "host/timing_log.h"
+#include "host/watching.h"
 #include "host/window/sdl_window.h"
 
 namespace {
 constexpr int64_t EVENT_POLL_INTERVAL_NS = 4'000'000;
+// How long a paused show sleeps between looks at the window or the terminal.
+constexpr auto PAUSED_POLL_INTERVAL = std::chrono::milliseconds(10);
 
 int64_t monotonic_ns() {
     timespec now{};
@@ -47,30 +50,16 @@ class HostWork {
     RealClock* clock_;
 };
 
-PixelSize default_recording_size(RecordingFormat format, bool square_pixels) {
-    switch (format) {
-    case RecordingFormat::y4m:
-        return {320, 200};
-    case RecordingFormat::gif:
-        return square_pixels ? PixelSize{640, 400} : PixelSize{640, 480};
-    default:
-        return square_pixels ? PixelSize{960, 600} : PixelSize{960, 720};
+PixelSize default_window_size(const ViewOptions& view) {
+    if (view.crt) {
+        // The CRT look at 3x2 (4:3) or 4x2 (16:10) whole pixels per card pixel and monitor line.
+        return view.square_pixels ? PixelSize{1280, 800} : PixelSize{960, 800};
     }
+    return view.square_pixels ? PixelSize{960, 600} : PixelSize{960, 720};
 }
 
-std::unique_ptr<ScanOutOutput> make_recorder(const OutputOptions& wanted, bool square_pixels,
-                                             Ratio aspect) {
-    const RecordingFormat format = *recording_format_of(wanted.record_path);
-    const PixelSize size =
-        wanted.record_size.value_or(default_recording_size(format, square_pixels));
-    const ScanOutSelection selection{wanted.record_range, 1};
-    const Ratio pixel_aspect = sample_aspect(size, aspect);
-    if (format == RecordingFormat::y4m) {
-        return std::make_unique<Y4mRecorder>(wanted.record_path, selection, size, pixel_aspect);
-    }
-    return std::make_unique<FfmpegRecorder>(wanted.record_path, format, selection, size,
-                                            pixel_aspect);
-}
+constexpr Hotkey WINDOW_HOTKEYS[] = {Hotkey::pause,  Hotkey::step,       Hotkey::screenshot,
+                                     Hotkey::record, Hotkey::fullscreen, Hotkey::help};
 } // namespace
 
 Session::Session(const Options& options)
@@ -104,7 +93,11 @@ void Session::open_outputs() {
         hashes_ = std::make_unique<FrameHashLog>(options_.frame_hashes_path);
     }
     if (!wanted.record_path.empty()) {
-        outputs_.push_back(make_recorder(wanted, options_.view.square_pixels, aspect_));
+        outputs_.push_back(make_recording({wanted.record_path,
+                                           {wanted.record_range, 1},
+                                           wanted.record_size,
+                                           options_.view.square_pixels,
+                                           options_.view.crt}));
     }
     if (!wanted.screenshots.empty()) {
         outputs_.push_back(std::make_unique<Screenshots>(wanted.screenshots, wanted.picture_size,
@@ -124,7 +117,8 @@ void Session::open_view() {
     const ViewOptions& view = options_.view;
     if (options_.headless) {
         if (::isatty(STDERR_FILENO)) {
-            progress_ = std::make_unique<ProgressBar>(SHOW_SCAN_OUTS);
+            progress_ = std::make_unique<ProgressBar>(SHOW_SCAN_OUTS *
+                                                      std::max<int64_t>(1, options_.passes));
         }
         return;
     }
@@ -134,29 +128,56 @@ void Session::open_view() {
     }
     WindowSettings settings;
     settings.aspect = aspect_;
-    settings.size =
-        view.window_size.value_or(view.square_pixels ? PixelSize{960, 600} : PixelSize{960, 720});
+    settings.size = view.window_size.value_or(default_window_size(view));
     settings.fullscreen = view.fullscreen;
     settings.integer_scale = view.integer_scale;
     settings.vsync = view.vsync;
+    settings.crt = view.crt;
     window_ = SdlWindow::open(settings);
 }
 
 std::unique_ptr<Clock> Session::make_clock() {
-    if (options_.headless && !options_.real_time) {
+    if (options_.headless) {
+        if (options_.real_time) {
+            auto clock = std::make_unique<RealClock>();
+            real_clock_ = clock.get();
+            return clock;
+        }
         return std::make_unique<VirtualClock>();
     }
-    if (window_ && window_->synchronised()) {
-        return std::make_unique<RefreshClock>([this] { window_->present_at_refresh(); });
+    if (!watching_) {
+        std::unique_ptr<Clock> paced;
+        if (window_ && window_->synchronised()) {
+            paced = std::make_unique<RefreshClock>([this] { window_->present_at_refresh(); });
+        } else {
+            auto clock = std::make_unique<RealClock>();
+            real_clock_ = clock.get();
+            paced = std::move(clock);
+        }
+        WatchingSettings settings;
+        settings.playback.seek = options_.view.seek;
+        settings.playback.start_paused = options_.view.start_paused;
+        if (window_) {
+            settings.playback.offered.assign(std::begin(WINDOW_HOTKEYS), std::end(WINDOW_HOTKEYS));
+        }
+        settings.aspect = aspect_;
+        settings.picture_size = options_.outputs.picture_size;
+        settings.square_pixels = options_.view.square_pixels;
+        settings.crt = options_.view.crt;
+        watching_ = std::make_unique<Watching>(
+            settings, std::move(paced), [this] { idle(); },
+            [this](const ScanOut& picture) { show(picture); });
     }
-    auto clock = std::make_unique<RealClock>();
-    real_clock_ = clock.get();
-    return clock;
+    return watching_->clock_for_pass();
 }
 
 void Session::attach(Machine& machine) {
     machine.card().add_scan_out_sink([this](const ScanOut& picture) { take(picture); });
+    machine_ = &machine;
     machine.card().on_mode_set = [this](const ModeDescription* mode) {
+        if (mode != nullptr && terminal_) {
+            terminal_->return_to_picture();
+        }
         if (mode == nullptr) {
             // Text mode: the screen is the program's again, for what it may still write.
             if (terminal_) {
@@ -170,8 +191,15 @@ void Session::attach(Machine& machine) {
     machine.host_poll = [this, &machine] { poll(machine); };
 }
 
-void Session::take(const ScanOut& picture) {
+void Session::next_pass(Machine& machine) {
+    first_scan_out_ += machine.card().scan_outs();
+    machine_ = nullptr;
+}
+
+void Session::take(const ScanOut& card_picture) {
     const HostWork work(real_clock_);
+    ScanOut picture = card_picture;
+    picture.index += first_scan_out_;
     scan_outs_ = picture.index + 1;
     for (const auto& output : outputs_) {
         output->take(picture);
@@ -179,18 +207,37 @@ void Session::take(const ScanOut& picture) {
     if (hashes_) {
         hashes_->record(picture);
     }
-    if (window_) {
-        window_->show(picture);
-    }
-    if (terminal_) {
-        terminal_->show(picture);
+    if (watching_) {
+        watching_->take(picture);
     }
     if (progress_ && interrupts_received() == 0) {
         progress_->update(picture.index + 1);
     }
 }
 
+void Session::show(const ScanOut& picture) {
+    if (window_) {
+        window_->show(picture);
+    }
+    if (terminal_) {
+        terminal_->show(picture);
+    }
+}
+
+// The show stands paused: the watcher's keys are looked at now and then meanwhile.
+void Session::idle() {
+    if (machine_ != nullptr) {
+        poll(*machine_);
+    }
+    if (window_ && window_->synchronised()) {
+        window_->present_at_refresh();
+    } else {
+        std::this_thread::sleep_for(PAUSED_POLL_INTERVAL);
+    }
+}
+
 void Session::poll(Machine& machine) {
+    const int64_t struck = machine.keyboard().struck();
     const int interrupts = interrupts_received();
     if (interrupts >= 1 && !interrupt_struck_) {
         // Wound down as a key would: the show goes to its end and every file is completed.
@@ -201,16 +248,24 @@ void Session::poll(Machine& machine) {
     // The show polls several times a frame; asking the display or the terminal for events a
     // few hundred times a second is plenty for keys and costs much less.
     const int64_t now_ns = monotonic_ns();
-    if (now_ns - last_event_poll_ns_ < EVENT_POLL_INTERVAL_NS) {
-        return;
+    if (now_ns - last_event_poll_ns_ >= EVENT_POLL_INTERVAL_NS) {
+        const HostWork work(real_clock_);
+        last_event_poll_ns_ = now_ns;
+        const auto hotkey = [this](Hotkey key) {
+            if (watching_) {
+                watching_->act(key);
+            }
+        };
+        if (window_) {
+            window_->poll(machine.keyboard(), hotkey);
+        }
+        if (terminal_) {
+            terminal_->poll(machine.keyboard(), hotkey);
+        }
     }
-    const HostWork work(real_clock_);
-    last_event_poll_ns_ = now_ns;
-    if (window_) {
-        window_->poll(machine.keyboard());
-    }
-    if (terminal_) {
-        terminal_->poll(machine.keyboard());
+    // A key for the show, a closed window or an interrupt: a paused show must run to see it.
+    if (watching_ && machine.keyboard().struck() != struck) {
+        watching_->key_for_show();
     }
 }
 
@@ -230,6 +285,9 @@ void Session::tell_how_to_stop_at_once() {
 
 int Session::finish(int show_status) {
     close_view();
+    if (watching_) {
+        watching_->finish();
+    }
     const bool interrupted = interrupts_received() > 0;
     if (show_status != 0) {
         return show_status;

@@ -15,10 +15,13 @@
 
 class SdlWindow;
 class TerminalView;
+class Watching;
 
-// The host's side of one run: the view (window, terminal or none), the files the run writes,
-// the progress line, and the handling of interrupts. Everything is opened before the show, so
-// that a missing display or an unwritable path is reported before anything runs.
+// The host's side of one run: the view (window, terminal or none) and what the watcher's keys
+// do there, the files the run writes, the progress line, and the handling of interrupts.
+// Everything is opened before the show, so that a missing display or an unwritable path is
+// reported before anything runs. A looping run plays the show on one machine after another:
+// the files go on across them, the scan-outs numbered on.
 class Session {
   public:
     explicit Session(const Options& options);
@@ -29,9 +32,11 @@ class Session {
     // Opens the files and the view; throws HostError when one cannot be opened (what was
     // opened by then goes with the session, leaving nothing behind).
     void open();
-    // The clock the machine must run on for this view.
+    // The clock the next machine must run on for this view.
     std::unique_ptr<Clock> make_clock();
     void attach(Machine& machine);
+    // The show ended on `machine`, which goes; another follows.
+    void next_pass(Machine& machine);
 
     // The show ended with `show_status`: closes the view and, when the show ran as it should,
     // completes every file and gives them their names, all or none. Returns the program's exit
@@ -45,6 +50,8 @@ class Session {
     void open_view();
     void take(const ScanOut& picture);
     void poll(Machine& machine);
+    void idle();
+    void show(const ScanOut& picture);
     void close_view();
     void tell_how_to_stop_at_once();
 
@@ -57,7 +64,10 @@ class Session {
     std::unique_ptr<TerminalView> terminal_;
     std::unique_ptr<ProgressBar> progress_;
     StatusLine notice_;
-    int64_t scan_outs_ = 0;
+    std::unique_ptr<Watching> watching_; // with a window or a terminal
+    Machine* machine_ = nullptr;
+    int64_t first_scan_out_ = 0;      // the number of the current machine's first scan-out
+    int64_t scan_outs_ = 0;           // the run's, across its machines
     RealClock* real_clock_ = nullptr; // the machine's, when it runs on the wall clock
     bool interrupt_struck_ = false;
     int64_t last_event_poll_ns_ = 0;

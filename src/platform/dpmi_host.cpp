@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/dos_memory_arena.h"
+#include "platform/little_endian.h"
 #include "platform/machine.h"
 #include "platform/program_image.h"
 
@@ -21,23 +22,6 @@ constexpr uint32_t AT_EDI = 0x00, AT_ESI = 0x04, AT_EBP = 0x08, AT_EBX = 0x10, A
                    AT_FS = 0x26, AT_GS = 0x28;
 
 constexpr uint32_t FREE_MEMORY_INFO_BYTES = 48;
-
-uint32_t get32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-uint16_t get16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-void put32(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
-void put16(uint8_t* p, uint16_t v) {
-    std::memcpy(p, &v, 2);
-}
 
 uint32_t pair(uint16_t high, uint16_t low) {
     return uint32_t{high} << 16 | low;

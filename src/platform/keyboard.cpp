@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 void Keyboard::strike(uint16_t code) {
+    ++struck_;
     // A full buffer drops the key (the real BIOS beeps).
     if (buffer_.size() < CAPACITY) {
         buffer_.push_back(code);

@@ -14,7 +14,10 @@ class Keyboard {
     bool waiting() const { return !buffer_.empty(); }
     uint16_t read(); // removes the oldest key; 0 when none waits
     size_t count() const { return buffer_.size(); }
+    // Every key struck so far, read or not, kept or dropped by a full buffer.
+    int64_t struck() const { return struck_; }
 
   private:
     std::deque<uint16_t> buffer_;
+    int64_t struck_ = 0;
 };

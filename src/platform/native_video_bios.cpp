@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/machine.h"
 
 namespace {
@@ -23,13 +24,6 @@ constexpr const char* PRODUCT_REVISION = "1.0";
 
 uint32_t far_pointer(uint16_t segment, uint16_t offset) {
     return uint32_t{segment} << 16 | offset;
-}
-
-void put16(uint8_t* p, uint16_t v) {
-    std::memcpy(p, &v, 2);
-}
-void put32(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
 }
 
 class NativeVideoBios {

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 
-// The program's writable static storage (initialised data and BSS), the memory its own data
-// segment covers. A host pointer into it becomes a 32-bit offset in that segment, as a near
-// pointer is on the target; the stack and the heap lie outside it and have no such name.
+// The program's writable static storage (initialised data and BSS; in WebAssembly its constants
+// too, which the linker keeps in the same range), the memory its own data segment covers. A host
+// pointer into it becomes a 32-bit offset in that segment, as a near pointer is on the target; the
+// stack and the heap lie outside it and have no such name.
 struct ProgramImage {
     uint8_t* data;
     uint32_t size;

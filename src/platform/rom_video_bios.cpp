@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dispi_card.h"
+#include "platform/little_endian.h"
 #include "platform/machine.h"
 
 #include <x86emu.h>
@@ -57,10 +58,6 @@ std::string hex(uint32_t value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
     return text;
-}
-
-void put16(uint8_t* p, uint16_t v) {
-    std::memcpy(p, &v, 2);
 }
 } // namespace
 
@@ -159,12 +156,9 @@ uint32_t RomVideoBios::read_memory(uint32_t address, unsigned bytes) {
             return *p;
         }
         if (bytes == 2) {
-            uint16_t word;
-            std::memcpy(&word, p, 2);
-            return word;
+            return get16(p);
         }
-        std::memcpy(&value, p, 4);
-        return value;
+        return get32(p);
     }
     for (unsigned i = 0; i < bytes; ++i) {
         const uint8_t* p = byte_at(address + i, false);
@@ -180,10 +174,9 @@ void RomVideoBios::write_memory(uint32_t address, uint32_t value, unsigned bytes
         if (bytes == 1) {
             *p = static_cast<uint8_t>(value);
         } else if (bytes == 2) {
-            const auto word = static_cast<uint16_t>(value);
-            std::memcpy(p, &word, 2);
+            put16(p, static_cast<uint16_t>(value));
         } else {
-            std::memcpy(p, &value, 4);
+            put32(p, value);
         }
         return;
     }

@@ -11,8 +11,8 @@ constexpr size_t ROM_SPACE = 0x30000;
 constexpr size_t ROM_BLOCK = 512;
 
 constexpr std::array<VideoBiosRomFile, 2> ROMS{{
-    {"vgabios", "vgabios", "/usr/share/vgabios/vgabios.bin"},
-    {"seabios", "seabios", "/usr/share/seabios/vgabios-isavga.bin"},
+    {"vgabios", "vgabios", "/usr/share/vgabios/vgabios.bin", "TRAILS_VGABIOS"},
+    {"seabios", "seabios", "/usr/share/seabios/vgabios-isavga.bin", "TRAILS_SEABIOS"},
 }};
 } // namespace
 
@@ -33,15 +33,27 @@ const VideoBiosRomFile* find_video_bios_rom(std::string_view name) {
     return nullptr;
 }
 
-std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, std::string& error) {
-    const std::string path(file.path);
+std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, const std::string& path,
+                                            std::string& error) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) {
-        error = "video BIOS ROM " + path + " not found (install the Debian package '" +
-                std::string(file.package) + "')";
+        const std::string package(file.package);
+        const std::string variable(file.environment);
+        error = "video BIOS ROM " + path + " not found (";
+        if (path == file.path) {
+            error += "install the Debian package '" + package + "', or name the file in " +
+                     variable + ")";
+        } else {
+            error += "named by " + variable + "; the Debian package '" + package +
+                     "' installs one at " + std::string(file.path) + ")";
+        }
         return std::nullopt;
     }
     return read_rom_image(std::string(file.name), path, error);
+}
+
+std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, std::string& error) {
+    return load_video_bios_rom(file, std::string(file.path), error);
 }
 
 std::optional<RomImage> read_rom_image(std::string name, const std::string& path,

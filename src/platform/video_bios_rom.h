@@ -11,11 +11,13 @@ struct RomImage {
     std::vector<uint8_t> bytes;
 };
 
-// Where an installed Debian package keeps a video BIOS ROM for the Bochs "dispi" card.
+// A video BIOS ROM for the Bochs "dispi" card: where its Debian package installs it, and the
+// environment variable in which a user names the file elsewhere (the host reads it).
 struct VideoBiosRomFile {
     std::string_view name;
     std::string_view package;
     std::string_view path;
+    std::string_view environment;
 };
 
 // The video BIOSes a run can use: "native" (written for this PC) and the ROMs below.
@@ -24,7 +26,12 @@ std::vector<std::string> video_bios_names();
 // The ROM of a video BIOS name, or nullptr (for "native" and unknown names).
 const VideoBiosRomFile* find_video_bios_rom(std::string_view name);
 
-// Reads and checks a ROM; on failure returns nullopt with one line in `error`.
+// Reads and checks the ROM at `path` (the package's, or the one the user named); on failure
+// returns nullopt with one line in `error`, which for a missing file names the file and what
+// brings or names it.
+std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, const std::string& path,
+                                            std::string& error);
+// The same at the package's path.
 std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, std::string& error);
 std::optional<RomImage> read_rom_image(std::string name, const std::string& path,
                                        std::string& error);

@@ -1,10 +1,10 @@
 #include "scenes/burst.h"
 
-#include "driver/random.h"
+#include "scenes/random.h"
 #include "video/frame_buffer.h"
 
 Particle ParticlePool[PARTICLE_POOL_SIZE];
-int32_t particle_limit = 10000;
+int32_t particle_limit = PARTICLE_POOL_SIZE;
 
 namespace {
 constexpr int SAMPLE_SPACING = 3;

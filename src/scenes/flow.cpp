@@ -1,16 +1,15 @@
 #include "scenes/flow.h"
 
 #include <cmath>
-#include <numbers>
 
-#include "driver/random.h"
-#include "driver/tables.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "video/frame_buffer.h"
 
 float flow_angle = 0.0f;
 int32_t flow_emit_index = 0;
-float angle_scale = static_cast<float>(std::numbers::pi / 10.0);
+float angle_scale = FLOW_ANGLE_SCALE;
 
 namespace {
 constexpr int BATCH = 15;

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <numbers>
 
-#include "driver/play_frames.h"
-#include "driver/random.h"
-#include "driver/tables.h"
 #include "scenes/flow.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "video/frame_buffer.h"
+#include "video/play_frames.h"
 
 float SpinTable[FOUNTAIN_TABLE_SIZE];
 float RadialPushTable[FOUNTAIN_TABLE_SIZE];
@@ -22,7 +22,6 @@ namespace {
 constexpr int FOUNTAIN_PARTICLES = 1024;
 constexpr int FOUNTAIN_FRAMES = 550;
 constexpr auto PI_OVER_256 = static_cast<float>(std::numbers::pi / 256.0);
-constexpr auto PI_OVER_10 = static_cast<float>(std::numbers::pi / 10.0);
 constexpr auto PI_OVER_128 = static_cast<float>(std::numbers::pi / 128.0);
 constexpr int PUSH_RING = 40; // the ring where the push changes sign
 
@@ -173,6 +172,6 @@ void fountain_run() {
         fountain_launch(particle);
     }
     play_frames(fountain_step, FOUNTAIN_FRAMES);
-    angle_scale = PI_OVER_10;
+    angle_scale = FLOW_ANGLE_SCALE;
     particle_limit = PARTICLE_POOL_SIZE;
 }

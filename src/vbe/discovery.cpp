@@ -7,7 +7,6 @@ VbeInfoBlock vbe_info;
 uint8_t vbe_status = 0;
 
 namespace {
-constexpr uint16_t VBE_SUCCESS = 0x004F;
 constexpr int FIRST_MODE = 0x100;
 constexpr int LAST_MODE = 0x200;
 

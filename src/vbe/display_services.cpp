@@ -2,10 +2,8 @@
 #include "dpmi/transfer_buffer.h"
 #include "platform/runtime.h"
 #include "vbe/vbe.h"
-#include "video/frame_buffer.h"
 
 namespace {
-constexpr uint16_t VBE_SUCCESS = 0x004F;
 constexpr int DAC_REGISTERS = 256;
 constexpr int DAC_ENTRY_BYTES = 3;
 
@@ -100,13 +98,4 @@ void vbe_set_display_start(int pixel, int scan_line) {
     regs.ecx = static_cast<uint32_t>(pixel) & 0xFFFF;
     regs.edx = static_cast<uint32_t>(scan_line) & 0xFFFF;
     real_mode_interrupt(0x10, &regs);
-}
-
-// A position outside the image is dropped rather than written past FrameBuffer.
-void put_pixel(int x, int y, uint32_t colour) {
-    const int64_t index = int64_t{y} * mode_info.XResolution + x;
-    if (index < 0 || index >= FRAME_PIXELS) {
-        return;
-    }
-    FrameBuffer[index] = colour;
 }

@@ -1,13 +1,12 @@
 #include "dpmi/real_mode.h"
 #include "vbe/vbe.h"
-#include "video/presentation.h"
 
+uint8_t granularity_shift = 0;
 uint8_t linear_buffer_mapped = 0;
 uint32_t linear_buffer_base = 0;
 uint16_t linear_buffer_selector = 0;
 
 namespace {
-constexpr uint16_t VBE_SUCCESS = 0x004F;
 constexpr uint16_t SCAN_LINE_SEQUENCE_ENDED = 0x0002;
 constexpr int16_t MODE_SUPPORTED = 0x0001;
 constexpr int16_t LINEAR_BUFFER_AVAILABLE = 0x0080;

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 
-#include "vbe/fatal_error.h"
+#include "dpmi/fatal_error.h"
 #include "vbe/mode_info.h"
 #include "vbe/vbe_info.h"
+
+// The only answer in AX that counts as success of a VBE function.
+constexpr uint16_t VBE_SUCCESS = 0x004F;
 
 // The layer's status: 0 reset, 1 linear frame buffer mapped, 2 controller without "VESA".
 extern uint8_t vbe_status;
@@ -19,6 +22,10 @@ int vbe_prepare_mode();
 int vbe_apply_mode(int mode_number);
 int vbe_set_mode(int mode_number);
 void vbe_set_scan_line_length(int pixels);
+
+// Bank number to window position (in units of the mode's WinGranularity), worked out by the
+// mode set for the presentation.
+extern uint8_t granularity_shift;
 
 // The linear frame buffer of the mode set last, when it was mapped.
 extern uint8_t linear_buffer_mapped;
@@ -40,4 +47,3 @@ bool vbe_set_dac_width_6();
 void vga_set_dac_block(int first_register, int count, const void* block);
 int vga_get_dac_block(int first_register, int count, void* block);
 void vbe_set_display_start(int pixel, int scan_line);
-void put_pixel(int x, int y, uint32_t colour);

@@ -6,13 +6,11 @@
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
 
-uint8_t granularity_shift = 0;
 uint8_t linear_presentation = 0;
 
 namespace {
 constexpr uint16_t INPUT_STATUS_1 = 0x3DA;
 constexpr uint8_t VERTICAL_RETRACE = 0x08;
-constexpr uint16_t VBE_SUCCESS = 0x004F;
 
 // Forward copy: whole 32-bit words, then the last 0 to 3 bytes one by one.
 void copy_to_window(const uint8_t* source, int32_t byte_count) {

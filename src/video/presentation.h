@@ -5,8 +5,6 @@
 constexpr uint32_t WINDOW_ADDRESS = 0xA0000;
 constexpr int32_t WINDOW_BYTES = 65536;
 
-// Bank number to window position (in units of the mode's WinGranularity).
-extern uint8_t granularity_shift;
 // Set once the card refused a bank while the linear frame buffer is mapped: from then on the
 // frames go through the linear buffer instead of the window.
 extern uint8_t linear_presentation;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/show_length.h"
+
 extern char** environ;
 
 namespace {
@@ -112,7 +114,7 @@ TEST(CardProfileRuns, EachCardAndRefusedDpmiFunctionEndsAsItShould) {
     }
 
     const std::string reference = read_file(runs[0].hashes_path);
-    EXPECT_EQ(line_count(reference), 2721u);
+    EXPECT_EQ(line_count(reference), static_cast<size_t>(SHOW_SCAN_OUTS));
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         std::ostringstream name;

@@ -18,10 +18,13 @@ TEST(Options, HelpListsEveryOptionWithItsMeaning) {
     ScratchDirectory scratch;
     const Finished run = run_trails(scratch, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--headless", "--terminal", "--window", "--fullscreen",
-                               "--integer-scale", "--square-pixels", "--vsync", "--record ",
-                               "--record-size", "--record-range", "--screenshot", "--png-dir",
-                               "--contact-sheet", "--timing-log", "--real-time", "--version"}) {
+    for (
+        const char* option :
+        {"--headless",      "--terminal", "--window",        "--fullscreen",      "--integer-scale",
+         "--square-pixels", "--vsync",    "--record ",       "--record-size",     "--record-range",
+         "--screenshot",    "--png-dir",  "--contact-sheet", "--timing-log",      "--real-time",
+         "--version",       "--loop",     "--crt",           "--start-paused",    "--seek",
+         "Ctrl+P",          "Alt+Right",  "Ctrl+F5",         "Ctrl+Shift/Alt+F5", "F1"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     std::istringstream lines(run.out);
@@ -118,7 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
                "larger than ffmpeg takes"},
         Misuse{
             "PictureSizeAlone", {"--picture-size", "640x480"}, "needs --screenshot or --png-dir"},
-        Misuse{"KeyAtNotANumber", {"--key-at", "soon"}, "--key-at"}),
+        Misuse{"KeyAtNotANumber", {"--key-at", "soon"}, "--key-at"},
+        Misuse{"LoopNoPasses", {"--loop=0"}, "number of passes"},
+        Misuse{"SeekHeadless", {"--headless", "--seek", "5"}, "cannot be used together"},
+        Misuse{"StartPausedHeadless", {"--headless", "--start-paused"}, "cannot be used together"},
+        Misuse{"SeekPastTheEnd", {"--seek", "2721"}, "2721 scan-outs (0 to 2720)"},
+        Misuse{"SeekPastTheLoop", {"--seek", "5442", "--loop=2"}, "5442 scan-outs"},
+        Misuse{"CrtRecordingNotWhole",
+               {"--crt", "--record", "a.mp4", "--record-size", "960x720"},
+               "whole multiple of 320x400"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Unwritable {

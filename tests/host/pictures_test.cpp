@@ -3,20 +3,23 @@
 
 #include <set>
 
+#include "host/show_length.h"
 #include "media_files.h"
 #include "trails_process.h"
 
 namespace {
 TEST(Pictures, ScreenshotsAreTheScanOutsTheyName) {
     ScratchDirectory scratch;
-    const Finished run = run_trails(scratch, {"--headless", "--frame-hashes", "hashes.txt",
-                                              "--screenshot", "0:first.png", "--screenshot",
-                                              "1234:middle.png", "--screenshot", "2720:last.png"});
+    const std::string last = std::to_string(SHOW_SCAN_OUTS - 1);
+    const Finished run = run_trails(
+        scratch, {"--headless", "--frame-hashes", "hashes.txt", "--screenshot", "0:first.png",
+                  "--screenshot", "1234:middle.png", "--screenshot", last + ":last.png"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<uint64_t> hashes = read_frame_hashes(scratch / "hashes.txt");
-    ASSERT_EQ(hashes.size(), 2721u);
+    ASSERT_EQ(hashes.size(), static_cast<size_t>(SHOW_SCAN_OUTS));
     for (const auto& [name, index] :
-         {std::pair{"first.png", 0}, std::pair{"middle.png", 1234}, std::pair{"last.png", 2720}}) {
+         {std::pair{"first.png", 0}, std::pair{"middle.png", 1234},
+          std::pair{"last.png", static_cast<int>(SHOW_SCAN_OUTS - 1)}}) {
         const auto image = read_png(scratch / name);
         ASSERT_TRUE(image) << name;
         ASSERT_EQ(image->width, 320);
@@ -36,6 +39,10 @@ struct Shape {
     int height;
     bool marks_pixel_shape;
 };
+
+void PrintTo(const Shape& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScreenshotShape : public testing::TestWithParam<Shape> {};
 

@@ -8,12 +8,11 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "host/show_length.h"
 #include "media_files.h"
 #include "trails_process.h"
 
 namespace {
-constexpr int64_t SCAN_OUTS = 2721;
-
 bool is_partial(const std::string& name) {
     return name.find(".partial-") != std::string::npos || name.find(".work-") != std::string::npos;
 }
@@ -27,7 +26,7 @@ std::string probe(const std::string& path, const std::string& entries) {
 
 TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
     ScratchDirectory scratch;
-    const std::vector<int64_t> shots{0, 700, 1500, 2720};
+    const std::vector<int64_t> shots{0, 700, 1500, SHOW_SCAN_OUTS - 1};
     // ":" is the whole show.
     std::vector<std::string> arguments{"--headless", "--record", "show.y4m", "--record-range", ":"};
     for (const int64_t n : shots) {
@@ -41,7 +40,7 @@ TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
     ASSERT_TRUE(video);
     EXPECT_EQ(video->header,
               "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XYSCSS=444 XCOLORRANGE=LIMITED");
-    EXPECT_EQ(video->frames, SCAN_OUTS);
+    EXPECT_EQ(video->frames, SHOW_SCAN_OUTS);
     EXPECT_TRUE(video->whole);
     for (const int64_t n : shots) {
         const auto shot = read_png(scratch / (std::to_string(n) + ".png"));
@@ -184,7 +183,7 @@ TEST_P(Interrupted, LeavesACompleteFileOrNone) {
         ASSERT_TRUE(video);
         EXPECT_TRUE(video->whole);
         EXPECT_GT(video->frames, 0);
-        EXPECT_LT(video->frames, SCAN_OUTS);
+        EXPECT_LT(video->frames, SHOW_SCAN_OUTS);
     } else {
         EXPECT_NE(probe(scratch / name, "nb_read_frames").find("nb_read_frames="),
                   std::string::npos);

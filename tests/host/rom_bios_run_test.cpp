@@ -5,12 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "host/exit_status.h"
+#include "host/video_bios_path.h"
 #include "platform/video_bios_rom.h"
+#include "trails_process.h"
 
 namespace {
 struct ProgramRun {
@@ -18,7 +19,7 @@ struct ProgramRun {
     std::string errors; // the standard error stream
 };
 
-ProgramRun run_trails(const std::string& arguments) {
+ProgramRun run_command_line(const std::string& arguments) {
     const std::string command =
         std::string("'") + TRAILS_EXECUTABLE + "' " + arguments + " 2>&1 >/dev/null";
     ProgramRun run;
@@ -36,16 +37,9 @@ ProgramRun run_trails(const std::string& arguments) {
     return run;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool installed(const char* bios) {
     const VideoBiosRomFile* file = find_video_bios_rom(bios);
-    return file != nullptr && std::filesystem::exists(file->path);
+    return file != nullptr && std::filesystem::exists(video_bios_rom_path(*file));
 }
 
 class RomBiosRun : public ::testing::TestWithParam<const char*> {
@@ -57,13 +51,13 @@ class RomBiosRun : public ::testing::TestWithParam<const char*> {
     }
     // The scan-out hashes of a headless run with `arguments`.
     std::string hashes(const std::string& bios, const std::string& arguments) {
-        const std::string path = testing::TempDir() + "rom-run-" + GetParam() + "-" + bios + ".txt";
-        const ProgramRun run =
-            run_trails("--headless --bios " + bios + " --frame-hashes '" + path + "' " + arguments);
+        // A folder of its own: other builds may run this test at the same time.
+        const ScratchDirectory scratch;
+        const std::string path = scratch / "hashes.txt";
+        const ProgramRun run = run_command_line("--headless --bios " + bios + " --frame-hashes '" +
+                                                path + "' " + arguments);
         EXPECT_EQ(run.status, 0) << run.errors;
-        std::string text = read_file(path);
-        std::filesystem::remove(path);
-        return text;
+        return read_file(path);
     }
 };
 
@@ -82,9 +76,32 @@ TEST_P(RomBiosRun, EveryScanOutEqualsTheNativeBiossRun) {
 
 TEST_P(RomBiosRun, RefusedLinearBufferMappingEndsWithTheShowsLine) {
     const ProgramRun run =
-        run_trails(std::string("--headless --fail-dpmi 0800 --bios ") + GetParam());
+        run_command_line(std::string("--headless --fail-dpmi 0800 --bios ") + GetParam());
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors, "Cannot remap address code -536870912\n");
+}
+
+// A ROM file named in the environment is the one played; a name that leads nowhere is one line
+// naming the file, the variable and the package.
+TEST_P(RomBiosRun, TheEnvironmentNamesTheRomFile) {
+    const VideoBiosRomFile& file = *find_video_bios_rom(GetParam());
+    const std::string variable(file.environment);
+    const ScratchDirectory scratch;
+    std::filesystem::copy_file(video_bios_rom_path(file), scratch / "rom.bin");
+    const Finished copied = run_trails(
+        scratch,
+        {"--headless", "--key-at", "300", "--bios", GetParam(), "--frame-hashes", "copied.txt"},
+        {variable + "=" + scratch / "rom.bin"});
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(read_file(scratch / "copied.txt"), hashes("native", "--key-at 300"));
+
+    const Finished missing = run_trails(scratch, {"--headless", "--bios", GetParam()},
+                                        {variable + "=" + scratch / "missing.bin"});
+    EXPECT_EQ(missing.status, EXIT_NO_SERVICE);
+    EXPECT_EQ(missing.err, "trails: video BIOS ROM " + scratch / "missing.bin" +
+                               " not found (named by " + variable + "; the Debian package '" +
+                               std::string(file.package) + "' installs one at " +
+                               std::string(file.path) + ")\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roms, RomBiosRun, ::testing::Values("vgabios", "seabios"),

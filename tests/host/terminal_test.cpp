@@ -111,9 +111,11 @@ class TerminalRun : public testing::Test {
                   0);
     }
 
-    // trails --terminal, in 24-bit colour, with its messages kept in a file.
-    void start_terminal_view(const std::string& environment = "COLORTERM=truecolor") {
-        start(environment + " \"$TRAILS\" --terminal 2> errors");
+    // trails --terminal, in 24-bit colour unless `environment` says otherwise, with its
+    // messages kept in a file.
+    void start_terminal_view(const std::string& environment = "COLORTERM=truecolor",
+                             const std::string& arguments = "") {
+        start(environment + " \"$TRAILS\" --terminal " + arguments + " 2> errors");
         ASSERT_TRUE(eventually(10, [&] { return tmux.query("#{alternate_on}") == "1"; }));
     }
 
@@ -229,4 +231,36 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalEnding,
                                          Ending{"Terminate", {SIGTERM}, "130"},
                                          Ending{"Quit", {SIGQUIT}, "131"}),
                          [](const auto& info) { return std::string(info.param.name); });
+// Started at a seek and paused there: the scan-outs up to it come on virtual time, then none
+// until the watcher steps on with '.'; Ctrl+P resumes, and a key still ends the show.
+TEST_F(TerminalRun, StartsPausedAtItsScanOutAndStepsOn) {
+    start_terminal_view("COLORTERM=truecolor", "--seek 700 --start-paused --timing-log times.txt");
+    std::string shown;
+    EXPECT_TRUE(eventually(10, [&] {
+        shown = screen();
+        return has_colour_cells(shown);
+    })) << shown;
+    ::usleep(1'500'000);
+    run_shell(tmux.tmux() + " send-keys .");
+    ::usleep(300'000);
+    run_shell(tmux.tmux() + " send-keys C-p");
+    ::usleep(300'000);
+    run_shell(tmux.tmux() + " send-keys q");
+    expect_ended_and_restored("0");
+
+    std::ifstream log(scratch / "times.txt");
+    std::vector<long long> at;
+    long long index = 0;
+    long long nanoseconds = 0;
+    while (log >> index >> nanoseconds) {
+        ASSERT_EQ(index, static_cast<long long>(at.size()));
+        at.push_back(nanoseconds);
+    }
+    ASSERT_GT(at.size(), 702u);
+    // 700 scan-outs take ten seconds in real time.
+    EXPECT_LT(at[700] - at[0], 5'000'000'000LL);
+    // Paused for the second and a half before the step, and until Ctrl+P after it.
+    EXPECT_GE(at[701] - at[700], 1'500'000'000LL);
+    EXPECT_GE(at[702] - at[701], 250'000'000LL);
+}
 } // namespace

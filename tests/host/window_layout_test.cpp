@@ -12,6 +12,10 @@ struct Fit {
     Placement expected;
 };
 
+void PrintTo(const Fit& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PlacePicture : public testing::TestWithParam<Fit> {};
 
 TEST_P(PlacePicture, FitsAsPromised) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/video_bios_path.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/rom_video_bios.h"
@@ -21,7 +22,7 @@ class RomBiosMachine {
             why = "no ROM called " + rom_name;
             return false;
         }
-        std::optional<RomImage> rom = load_video_bios_rom(*file, why);
+        std::optional<RomImage> rom = load_video_bios_rom(*file, video_bios_rom_path(*file), why);
         if (!rom) {
             return false;
         }

@@ -21,6 +21,10 @@ struct Rom {
     uint16_t dac_format_status_32bpp; // 4F08h BL=0 BH=8 in mode 140h
 };
 
+void PrintTo(const Rom& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const Rom ROMS[] = {
     {"vgabios", 0x0200, "Bochs VBE", 0x0100, 4, 64, 0xC00086B4, VBE_OK, VBE_OK},
     {"seabios", 0x0300, "SeaBIOS VBE", 0x014F, 1, 15, 0xC0005560, 0x0305, 0x034F},

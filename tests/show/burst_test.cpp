@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/random.h"
 #include "scenes/burst.h"
+#include "scenes/random.h"
 #include "show/show_state.h"
 #include "support/test_pc.h"
 

@@ -6,6 +6,7 @@
 #include "show/show_test.h"
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
+#include "video/put_pixel.h"
 
 namespace {
 class DacWidthTest : public ShowTest {
@@ -103,7 +104,7 @@ TEST_F(DacBlockTest, DisplayStartGoesToTheCard) {
 }
 
 TEST(PutPixel, StoresAtTheRowOfTheModesWidthAndDropsWhatLiesOutside) {
-    reset_show_state();
+    restore_start_up_state();
     mode_info.XResolution = 160;
     put_pixel(3, 2, 0x00ABCDEF);
     EXPECT_EQ(FrameBuffer[2 * 160 + 3], 0x00ABCDEFu);
@@ -116,6 +117,6 @@ TEST(PutPixel, StoresAtTheRowOfTheModesWidthAndDropsWhatLiesOutside) {
         written += pixel != 0 ? 1 : 0;
     }
     EXPECT_EQ(written, 2);
-    reset_show_state();
+    restore_start_up_state();
 }
 } // namespace

@@ -2,13 +2,9 @@
 
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace {
-void put16(uint8_t* p, uint16_t v) {
-    std::memcpy(p, &v, 2);
-}
-void put32(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
 uint8_t* block_at(Machine& machine, const CpuRegisters& r, uint32_t length) {
     return machine.linear_view(uint32_t{r.es} * 16 + r.di(), length);
 }

@@ -2,14 +2,14 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <numbers>
 
 #include <gtest/gtest.h>
 
-#include "driver/random.h"
-#include "driver/tables.h"
+#include "driver/start_up_state.h"
 #include "scenes/flow.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "show/show_state.h"
 
 namespace {
@@ -18,21 +18,16 @@ constexpr int FLOW_RECORDS = 9990;
 
 class Flow : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { build_colour_table(); }
     void SetUp() override {
+        restore_start_up_state();
         build_plasma_field();
-        clear_frame();
+        build_colour_table();
         // What the show leaves for the first frame of the scene.
         for (Particle& particle : ParticlePool) {
-            particle = Particle{-1.0f, 0.0f, 0.0f, 0.0f, 0};
+            particle.x = -1.0f;
         }
-        particle_limit = 10000;
-        flow_angle = 0.0f;
-        flow_emit_index = 0;
-        angle_scale = static_cast<float>(std::numbers::pi / 10.0);
         random_state = 12345;
     }
-    void TearDown() override { build_plasma_field(); }
 
     static void flatten_field() {
         for (int32_t& height : PlasmaField) {

@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/random.h"
-#include "driver/tables.h"
+#include "host/keys.h"
 #include "scenes/flow.h"
 #include "scenes/fountain.h"
 #include "scenes/particles.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 #include "show/show_state.h"
 #include "support/interrupt_log.h"
 #include "support/test_pc.h"
@@ -249,6 +250,10 @@ struct RunCase {
     int frames;
 };
 
+void PrintTo(const RunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FountainRun : public ::testing::TestWithParam<RunCase> {};
 
 // However the loop ends, the flow scene gets back its particle count and angle scale.
@@ -260,7 +265,7 @@ TEST_P(FountainRun, RestoresTheSharedStateForTheFlowScene) {
     mode.set_bx(0x10F);
     pc.machine->interrupt(0x10, mode);
     if (c.key_waiting) {
-        pc.machine->keyboard().strike(0x3920);
+        pc.machine->keyboard().strike(BIOS_KEY_SPACE);
     }
     InterruptLog video(*pc.machine, 0x10);
     build_colour_table();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/keys.h"
 #include "show/show_state.h"
 #include "support/test_pc.h"
 
@@ -46,7 +47,7 @@ TEST_F(Fractal, LimitBelowOneMakesOneStep) {
 }
 
 TEST_F(Fractal, WaitingKeyLeavesTheFrameBufferUntouched) {
-    pc.machine->keyboard().strike(0x3920);
+    pc.machine->keyboard().strike(BIOS_KEY_SPACE);
     render_show_fractal();
     for (int i = 0; i < FRAME_PIXELS; ++i) {
         ASSERT_EQ(FrameBuffer[i], UNTOUCHED) << i;
@@ -61,7 +62,7 @@ TEST_F(Fractal, KeyStopsTheDrawingAtTheNextRow) {
         0x21, [&checks, &machine, next = machine.interrupt_service(0x21)](CpuRegisters& r) {
             next(r);
             if (++checks == 50) {
-                machine.keyboard().strike(0x3920);
+                machine.keyboard().strike(BIOS_KEY_SPACE);
             }
         });
     render_show_fractal();

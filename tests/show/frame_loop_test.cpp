@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/play_frames.h"
-#include "driver/show.h"
+#include "host/keys.h"
 #include "support/test_pc.h"
 #include "video/frame_buffer.h"
+#include "video/play_frames.h"
 #include "video/presentation.h"
 
 namespace {
@@ -78,43 +78,8 @@ TEST(PlayFrames, WaitsChecksStepsPresentsThenBlursUpToTheLimit) {
 TEST(PlayFrames, AWaitingKeyEndsTheSceneRightAfterTheWait) {
     TestPc pc;
     enter_32_bit_mode(*pc.machine);
-    pc.machine->strike_key_at_retrace(2, 0x3920);
+    pc.machine->strike_key_at_retrace(2, BIOS_KEY_SPACE);
     record_events(*pc.machine);
     play_frames(draw_white_dot, 550);
     EXPECT_EQ(events, repeat("WKSPPPPP", 2) + "WK");
 }
-
-struct RunCase {
-    const char* name;
-    int64_t key_at; // -2: no key; -1: waiting from the start; else the retrace it is struck at
-    int64_t scan_outs;
-};
-
-class ShowRun : public ::testing::TestWithParam<RunCase> {};
-
-TEST_P(ShowRun, EndsInTextModeAfterItsScanOutsWithTheKeyLeftUnread) {
-    const RunCase& c = GetParam();
-    TestPc pc;
-    if (c.key_at == -1) {
-        pc.machine->keyboard().strike(0x3920);
-    } else if (c.key_at >= 0) {
-        pc.machine->strike_key_at_retrace(c.key_at, 0x3920);
-    }
-    int64_t pictures = 0;
-    pc.machine->card().add_scan_out_sink([&pictures](const ScanOut&) { ++pictures; });
-    EXPECT_EQ(show::main(), 0);
-    EXPECT_EQ(pictures, c.scan_outs);
-    EXPECT_EQ(pc.machine->card().graphics_mode(), nullptr);
-    EXPECT_EQ(pc.machine->keyboard().count(), c.key_at == -2 ? 0u : 1u);
-}
-
-// Without a key: 70 hold retraces, 100 + 550 + 2000 frames, and the picture shown once more as
-// the display leaves the mode. A key during the 69th hold wait ends the hold at its next check;
-// one during the 70th does not shorten it. Each later loop then waits once and draws nothing.
-INSTANTIATE_TEST_SUITE_P(Keys, ShowRun,
-                         ::testing::Values(RunCase{"NoKey", -2, 2721},
-                                           RunCase{"KeyFromTheStart", -1, 4},
-                                           RunCase{"KeyInThe69thHoldWait", 68, 73},
-                                           RunCase{"KeyInTheLastHoldWait", 69, 74},
-                                           RunCase{"KeyInTheFountain", 300, 303}),
-                         [](const auto& info) { return std::string(info.param.name); });

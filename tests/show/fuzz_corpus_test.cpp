@@ -33,7 +33,7 @@ TEST(FuzzCorpus, EveryInputRunsWithoutAFault) {
         ++inputs;
     }
     EXPECT_GE(inputs, 9u);
-    reset_show_state();
+    restore_start_up_state();
 }
 
 // The hand-made seeds reach the paths they are named after, so the corpus starts the fuzzer
@@ -53,6 +53,6 @@ TEST(FuzzCorpus, SeedsReachTheirPaths) {
 
     replay(CORPUS / "bad-signature");
     EXPECT_EQ(vbe_status, 2);
-    reset_show_state();
+    restore_start_up_state();
 }
 } // namespace

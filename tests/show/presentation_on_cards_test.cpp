@@ -60,7 +60,7 @@ TEST_F(PresentationOnCards, EveryCardShowsTheFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
-        reset_show_state();
+        restore_start_up_state();
         start(*find_card_profile(c.card));
         for (uint32_t frame = 0; frame < 2; ++frame) {
             draw_pattern(frame * 77);

@@ -6,6 +6,7 @@
 
 #include "support/interrupt_log.h"
 #include "support/test_pc.h"
+#include "vbe/vbe.h"
 #include "video/frame_buffer.h"
 #include "video/presentation.h"
 
@@ -37,6 +38,10 @@ struct PresentCase {
     int32_t byte_count;
     std::vector<uint16_t> positions;
 };
+
+void PrintTo(const PresentCase& c, std::ostream* out) {
+    *out << "granularity " << c.granularity_kb << " KB, " << c.byte_count << " bytes";
+}
 
 class PresentFrame : public ::testing::TestWithParam<PresentCase> {};
 

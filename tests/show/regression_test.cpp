@@ -18,6 +18,10 @@ struct Recording {
     const char* file;
 };
 
+void PrintTo(const Recording& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::vector<std::string> read_lines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path);

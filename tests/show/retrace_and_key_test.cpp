@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/keys.h"
 #include "support/test_pc.h"
 #include "video/presentation.h"
 
@@ -29,17 +30,17 @@ TEST(RetraceTiming, IsThatOfAVgaDisplayAt70Hz) {
 TEST(KeyPressed, SeesAStruckKeyOnEveryCallUntilItIsRead) {
     TestPc pc;
     EXPECT_EQ(key_pressed(), 0);
-    pc.machine->keyboard().strike(0x1E61);
+    pc.machine->keyboard().strike(bios_key_for_character('a'));
     for (int call = 0; call < 3; ++call) {
         EXPECT_EQ(key_pressed(), -1);
     }
-    EXPECT_EQ(pc.machine->keyboard().read(), 0x1E61);
+    EXPECT_EQ(pc.machine->keyboard().read(), bios_key_for_character('a'));
     EXPECT_EQ(key_pressed(), 0);
 }
 
 TEST(KeyPressed, AKeyScheduledForARetraceArrivesAsItBegins) {
     TestPc pc;
-    pc.machine->strike_key_at_retrace(2, 0x3920);
+    pc.machine->strike_key_at_retrace(2, BIOS_KEY_SPACE);
     wait_vertical_retrace();
     wait_vertical_retrace();
     EXPECT_EQ(key_pressed(), 0);

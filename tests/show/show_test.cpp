@@ -1,15 +1,5 @@
 #include "show/show_test.h"
 
-#include <cstring>
-
-#include "support/display_layer_state.h"
-#include "video/frame_buffer.h"
-
-void reset_show_state() {
-    reset_display_layer_state();
-    std::memset(FrameBuffer, 0, sizeof FrameBuffer);
-}
-
 Machine& ShowTest::use(std::unique_ptr<Machine> machine) {
     scope_.reset();
     machine_ = std::move(machine);

@@ -5,19 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "driver/start_up_state.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
-// The display and DPMI layers as at program start, and an empty FrameBuffer.
-void reset_show_state();
-
-// A test of show code on an emulated PC of its own, with the layers' globals reset around it.
+// A test of show code on an emulated PC of its own, with the show's globals as at program start
+// around it.
 class ShowTest : public ::testing::Test {
   protected:
-    void SetUp() override { reset_show_state(); }
+    void SetUp() override { restore_start_up_state(); }
     void TearDown() override {
         scope_.reset();
-        reset_show_state();
+        restore_start_up_state();
     }
 
     // A PC with the native video BIOS, DOS and the DPMI host, made current.

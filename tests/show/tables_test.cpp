@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/random.h"
-#include "driver/tables.h"
+#include "scenes/random.h"
+#include "scenes/tables.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include "show/fake_video_bios.h"
 #include "show/show_test.h"
 #include "vbe/vbe.h"
-#include "video/presentation.h"
 
 namespace {
 using Functions = std::vector<uint16_t>;
@@ -57,7 +56,7 @@ TEST_F(VbeModeSetTest, WithoutBothAttributesNothingIsMappedAndTheShiftFollowsThe
     for (const Case c : {Case{0x0080, 64, 0}, Case{0x0001, 16, 2}, Case{0x0080, 4, 4},
                          Case{0x0001, 0, 7}, Case{0x001B, 1, 6}}) {
         SCOPED_TRACE(c.granularity_kb);
-        reset_show_state();
+        restore_start_up_state();
         bios = FakeVideoBios{};
         spy.calls.clear();
         bios.modes = {
@@ -82,7 +81,7 @@ TEST_F(VbeModeSetTest, TheShiftIsWorkedOutWithTheBufferMappedToo) {
 TEST_F(VbeModeSetTest, AGranularityNoBankShiftReachesRefusesTheMode) {
     for (const int16_t granularity : {3, 48, 128, -64}) {
         SCOPED_TRACE(granularity);
-        reset_show_state();
+        restore_start_up_state();
         bios = FakeVideoBios{};
         bios.modes = {{.number = 0x10F, .attributes = 0x001B, .granularity_kb = granularity}};
         start();
@@ -162,7 +161,7 @@ TEST_F(VbeModeSetTest, FailuresOfTheMappingEndTheProgram) {
                          Case{0x0009, "PM right failed code 8\n"},
                          Case{0x0800, "Cannot remap address code -536870912\n"}}) {
         SCOPED_TRACE(c.line);
-        reset_show_state();
+        restore_start_up_state();
         bios = FakeVideoBios{};
         bios.modes = {{.number = 0x10F}};
         start(standard_card(), DpmiHostSettings{{c.failing}});

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/start_up_state.h"
 #include "platform/pc.h"
 #include "scenes/fractal.h"
-#include "support/display_layer_state.h"
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
 #include "video/presentation.h"
@@ -91,8 +91,7 @@ void run_show_start_on_fuzzed_bios(const uint8_t* data, size_t size) {
         }
     });
     MachineScope scope(pc);
-    reset_display_layer_state();
-    std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+    restore_start_up_state();
     try {
         if (!vbe_detect()) {
             return;

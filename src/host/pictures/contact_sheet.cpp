@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/pictures/bitmap_font.h"
+#include "host/bitmap_font.h"
 #include "host/pictures/png_file.h"
 
 namespace {

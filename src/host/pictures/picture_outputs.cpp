@@ -16,6 +16,20 @@ Picture picture_at_size(const ScanOut& picture, std::optional<PixelSize> size) {
     return scale_nearest(picture, size.value_or(PixelSize{picture.width, picture.height}));
 }
 
+void write_screenshot(OutputFile& file, const ScanOut& picture, std::optional<PixelSize> size,
+                      Ratio aspect) {
+    const Picture sized = picture_at_size(picture, size);
+    write_png(file, sized, sample_aspect({sized.width, sized.height}, aspect),
+              PngCompression::small);
+}
+
+void save_screenshot(const std::string& path, const ScanOut& picture, std::optional<PixelSize> size,
+                     Ratio aspect) {
+    OutputFile file(path);
+    write_screenshot(file, picture, size, aspect);
+    file.commit();
+}
+
 Screenshots::Screenshots(std::vector<Screenshot> wanted, std::optional<PixelSize> size,
                          Ratio aspect, NewFolders& folders)
     : size_(size), aspect_(aspect) {
@@ -30,9 +44,7 @@ void Screenshots::take(const ScanOut& picture) {
         if (shot.wanted.scan_out != picture.index || shot.taken) {
             continue;
         }
-        const Picture sized = picture_at_size(picture, size_);
-        const Ratio pixel_aspect = sample_aspect({sized.width, sized.height}, aspect_);
-        write_png(*shot.file, sized, pixel_aspect, PngCompression::small);
+        write_screenshot(*shot.file, picture, size_, aspect_);
         shot.file->finish();
         shot.taken = true;
     }

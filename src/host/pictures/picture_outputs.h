@@ -61,3 +61,9 @@ bool is_picture_name(const std::string& name);
 // The picture at the size asked for (nearest neighbour), or as the card made it, and the
 // shape of its pixels when it fills the display aspect.
 Picture picture_at_size(const ScanOut& picture, std::optional<PixelSize> size);
+
+// One scan-out as a PNG, as --screenshot writes it; throws HostError (73, 74).
+void write_screenshot(OutputFile& file, const ScanOut& picture, std::optional<PixelSize> size,
+                      Ratio aspect);
+void save_screenshot(const std::string& path, const ScanOut& picture, std::optional<PixelSize> size,
+                     Ratio aspect);

@@ -98,7 +98,7 @@ void TerminalView::show(const ScanOut& picture) {
     wake_.notify_one();
 }
 
-void TerminalView::poll(Keyboard& keyboard) {
+void TerminalView::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey) {
     if (take_terminal_stop()) {
         suspend();
     }
@@ -114,7 +114,13 @@ void TerminalView::poll(Keyboard& keyboard) {
             return;
         }
         for (ssize_t i = 0; i < count; ++i) {
-            keyboard.strike(bios_key_for_character(bytes[i]));
+            // The key list would be too small to read in character cells: '?' stays the show's.
+            const auto host_key = hotkey_for_character(bytes[i]);
+            if (host_key && *host_key != Hotkey::help && hotkey) {
+                hotkey(*host_key);
+            } else {
+                keyboard.strike(bios_key_for_character(bytes[i]));
+            }
         }
     }
 }
@@ -122,6 +128,13 @@ void TerminalView::poll(Keyboard& keyboard) {
 void TerminalView::leave_picture() {
     stop_writer();
     terminal_screen::leave_picture();
+    showing_ = false;
+}
+
+void TerminalView::return_to_picture() {
+    if (!writer_.joinable()) {
+        start_writer();
+    }
 }
 
 void TerminalView::write_frames() {

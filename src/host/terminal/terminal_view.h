@@ -1,12 +1,14 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/hotkeys.h"
 #include "host/picture.h"
 #include "host/terminal/terminal_picture.h"
 #include "platform/keyboard.h"
@@ -23,12 +25,14 @@ class TerminalView {
     static std::unique_ptr<TerminalView> open(Ratio aspect);
 
     void show(const ScanOut& picture);
-    // Keys typed since the last poll go into `keyboard`; a change of the terminal's size is
-    // taken up.
-    void poll(Keyboard& keyboard);
+    // Keys typed since the last poll go into `keyboard`, but for Ctrl+P and '.', which go to
+    // `hotkey` (pause and step); a change of the terminal's size is taken up.
+    void poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey = {});
     // The card went back to text mode: the terminal's own screen returns, so that what the
     // program writes now stays to be read.
     void leave_picture();
+    // A graphics mode again (the next pass of a looping run): pictures are shown again.
+    void return_to_picture();
 
   private:
     TerminalView() = default;

@@ -38,11 +38,13 @@ std::string choose_video_driver() {
     return display;
 }
 
+KeyModifiers modifiers(const SDL_Keysym& key) {
+    return {(key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0};
+}
+
 // The BIOS word of a key as a US PC keyboard gives it; SDL's scancodes are USB usages.
 std::optional<uint16_t> bios_key(const SDL_Keysym& key) {
-    return bios_key_for_usb_usage(
-        key.scancode,
-        {(key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0});
+    return bios_key_for_usb_usage(key.scancode, modifiers(key));
 }
 
 // One card row widened by a whole factor: the common window widths (640, 960, 1280) get a loop
@@ -184,8 +186,19 @@ void SdlWindow::draw_on_surface(bool whole_window) {
         return;
     }
     if (layout_changed_ || whole_window) {
-        placement_ = place_picture({surface->w, surface->h}, {picture_width_, picture_height_},
-                                   settings_.aspect, settings_.integer_scale);
+        crt_scale_.reset();
+        if (settings_.crt) {
+            if (const auto crt =
+                    place_crt_picture({surface->w, surface->h}, {picture_width_, picture_height_},
+                                      settings_.aspect)) {
+                placement_ = crt->at;
+                crt_scale_ = crt->scale;
+            }
+        }
+        if (!crt_scale_) {
+            placement_ = place_picture({surface->w, surface->h}, {picture_width_, picture_height_},
+                                       settings_.aspect, settings_.integer_scale);
+        }
         // How many window columns each card column becomes.
         column_repeats_.assign(static_cast<size_t>(picture_width_), 0);
         for (int x = 0; x < placement_.width; ++x) {
@@ -208,7 +221,7 @@ void SdlWindow::draw_on_surface(bool whole_window) {
     window_row_.resize(static_cast<size_t>(at.width));
     SDL_LockSurface(surface);
     int drawn_source = -1;
-    for (int y = 0; y < at.height; ++y) {
+    for (int y = 0; y < at.height && !crt_scale_; ++y) {
         const int source_row = y * picture_height_ / at.height;
         if (!whole_window && !changed_rows_[static_cast<size_t>(source_row)]) {
             continue;
@@ -246,12 +259,51 @@ void SdlWindow::draw_on_surface(bool whole_window) {
             changed.push_back({at.x, at.y + y, at.width, 1});
         }
     }
+    if (crt_scale_) {
+        draw_crt_rows(surface, whole_window, changed);
+    }
     finish_streaming_copies();
     SDL_UnlockSurface(surface);
     if (whole_window) {
         SDL_UpdateWindowSurface(window_);
     } else if (!changed.empty()) {
         SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+    }
+}
+
+// Each card row that changed becomes its two monitor lines, every one `rows` window rows tall.
+void SdlWindow::draw_crt_rows(SDL_Surface* surface, bool whole_window,
+                              std::vector<SDL_Rect>& changed) {
+    const Placement& at = placement_;
+    const CrtScale scale = *crt_scale_;
+    const bool native = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                        surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+    dark_row_.resize(static_cast<size_t>(at.width));
+    const int card_row_height = MONITOR_LINES_PER_CARD_LINE * scale.rows;
+    for (int y = 0; y < picture_height_; ++y) {
+        if (!whole_window && !changed_rows_[static_cast<size_t>(y)]) {
+            continue;
+        }
+        crt_lines(last_picture_.data() + static_cast<size_t>(y) * picture_width_, picture_width_,
+                  scale.columns, window_row_.data(), dark_row_.data());
+        const int top = at.y + y * card_row_height;
+        for (int row = 0; row < card_row_height; ++row) {
+            const uint32_t* line = row < scale.rows ? window_row_.data() : dark_row_.data();
+            uint8_t* out = static_cast<uint8_t*>(surface->pixels) +
+                           static_cast<size_t>(top + row) * surface->pitch +
+                           static_cast<size_t>(at.x) * surface->format->BytesPerPixel;
+            if (native) {
+                copy_streaming(reinterpret_cast<uint32_t*>(out), line, window_row_.size());
+            } else {
+                SDL_ConvertPixels(at.width, 1, SDL_PIXELFORMAT_RGB888, line, at.width * 4,
+                                  surface->format->format, out, surface->pitch);
+            }
+        }
+        if (!changed.empty() && changed.back().y + changed.back().h == top) {
+            changed.back().h += card_row_height;
+        } else {
+            changed.push_back({at.x, top, at.width, card_row_height});
+        }
     }
 }
 
@@ -262,15 +314,37 @@ void SdlWindow::present_with_renderer() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (picture_width_ > 0) {
+        // With the CRT look the texture is the look itself, at the window's pixels.
+        std::optional<CrtPlacement> crt;
+        if (settings_.crt) {
+            crt = place_crt_picture({width, height}, {picture_width_, picture_height_},
+                                    settings_.aspect);
+        }
+        Picture look;
+        if (crt) {
+            look = crt_picture(last_picture_.data(), picture_width_, picture_height_, crt->scale);
+        }
+        const int texture_width = crt ? look.width : picture_width_;
+        const int texture_height = crt ? look.height : picture_height_;
+        if (texture_ != nullptr &&
+            (texture_width != texture_width_ || texture_height != texture_height_)) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
         if (texture_ == nullptr) {
             texture_ =
                 SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  picture_width_, picture_height_);
+                                  texture_width, texture_height);
+            texture_width_ = texture_width;
+            texture_height_ = texture_height;
         }
         if (texture_ != nullptr) {
-            SDL_UpdateTexture(texture_, nullptr, last_picture_.data(), picture_width_ * 4);
-            const Placement at = place_picture({width, height}, {picture_width_, picture_height_},
-                                               settings_.aspect, settings_.integer_scale);
+            SDL_UpdateTexture(texture_, nullptr, crt ? look.pixels.data() : last_picture_.data(),
+                              texture_width * 4);
+            const Placement at =
+                crt ? crt->at
+                    : place_picture({width, height}, {picture_width_, picture_height_},
+                                    settings_.aspect, settings_.integer_scale);
             const SDL_Rect target{at.x, at.y, at.width, at.height};
             SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         }
@@ -285,7 +359,7 @@ void SdlWindow::toggle_fullscreen() {
     layout_changed_ = true;
 }
 
-void SdlWindow::poll(Keyboard& keyboard) {
+void SdlWindow::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey) {
     if (const std::string failure = x11_failure(); !failure.empty()) {
         throw HostError{EXIT_FATAL, "the window's display failed: " + failure};
     }
@@ -300,8 +374,16 @@ void SdlWindow::poll(Keyboard& keyboard) {
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
-            if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
-                toggle_fullscreen();
+            if (const auto host_key = hotkey_for_usb_usage(key.scancode, modifiers(key))) {
+                // A held key repeats only the step, so that holding it plays slowly.
+                if (event.key.repeat != 0 && *host_key != Hotkey::step) {
+                    break;
+                }
+                if (*host_key == Hotkey::fullscreen) {
+                    toggle_fullscreen();
+                } else if (hotkey) {
+                    hotkey(*host_key);
+                }
                 break;
             }
             if (const auto word = bios_key(key)) {

@@ -1,10 +1,14 @@
 #pragma once
 #include <SDL.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/crt_look.h"
+#include "host/hotkeys.h"
 #include "host/picture.h"
 #include "host/window_layout.h"
 #include "platform/keyboard.h"
@@ -16,6 +20,7 @@ struct WindowSettings {
     bool integer_scale = false;
     Ratio aspect{4, 3};
     bool vsync = false;
+    bool crt = false; // the CRT look, where the window allows a whole-number scale
 };
 
 // The show in a desktop window. Normally each scan-out is scaled (nearest neighbour) by our own
@@ -36,9 +41,10 @@ class SdlWindow {
     void present_at_refresh();
     bool synchronised() const { return renderer_ != nullptr; }
 
-    // Delivers window events: keys into `keyboard` (modifier keys alone are no key), Alt+Enter
-    // toggles fullscreen, and closing the window strikes a key so the show winds down.
-    void poll(Keyboard& keyboard);
+    // Delivers window events: keys into `keyboard` (modifier keys alone are no key), hotkeys to
+    // `hotkey` instead (Alt+Enter toggles fullscreen here), and closing the window strikes a
+    // key so the show winds down.
+    void poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey = {});
     bool closed() const { return closed_; }
     SDL_Window* sdl_window() const { return window_; }
 
@@ -46,6 +52,7 @@ class SdlWindow {
     SdlWindow() = default;
     void open_renderer();
     void draw_on_surface(bool whole_window);
+    void draw_crt_rows(SDL_Surface* surface, bool whole_window, std::vector<SDL_Rect>& changed);
     void present_with_renderer();
     void toggle_fullscreen();
 
@@ -58,9 +65,13 @@ class SdlWindow {
     int picture_height_ = 0;
     bool layout_changed_ = true;
     Placement placement_;
+    std::optional<CrtScale> crt_scale_; // set while the CRT look is drawn
     std::vector<int> column_repeats_;
     int whole_factor_ = 0; // window columns per card column when that is a whole number
     std::vector<bool> changed_rows_;
     std::vector<uint32_t> window_row_; // one card row as the window shows it
+    std::vector<uint32_t> dark_row_;   // and with the CRT look, its darker second line
+    int texture_width_ = 0;
+    int texture_height_ = 0;
     bool closed_ = false;
 };

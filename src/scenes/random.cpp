@@ -1,6 +1,6 @@
-#include "driver/random.h"
+#include "scenes/random.h"
 
-uint32_t random_state = 1;
+uint32_t random_state = RANDOM_SEED;
 
 int random_int() {
     random_state = random_state * 1103515245u + 12345u;

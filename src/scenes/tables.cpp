@@ -1,4 +1,4 @@
-#include "driver/tables.h"
+#include "scenes/tables.h"
 
 #include <cmath>
 

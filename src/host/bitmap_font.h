@@ -4,8 +4,9 @@
 
 #include "host/picture.h"
 
-// A 5 x 7 font built in, for labels on generated pictures: digits, capital letters (small ones
-// are drawn as capitals) and a little punctuation. Characters outside it are left blank.
+// A 5 x 7 font built in, for labels on generated pictures and over the shown picture: digits,
+// capital letters (small ones are drawn as capitals) and a little punctuation. Characters
+// outside it are left blank.
 constexpr int GLYPH_WIDTH = 5;
 constexpr int GLYPH_HEIGHT = 7;
 constexpr int GLYPH_ADVANCE = GLYPH_WIDTH + 1;

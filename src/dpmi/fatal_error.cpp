@@ -1,4 +1,4 @@
-#include "vbe/fatal_error.h"
+#include "dpmi/fatal_error.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "driver/play_frames.h"
+#include "video/play_frames.h"
 
 #include "video/frame_buffer.h"
 #include "video/presentation.h"

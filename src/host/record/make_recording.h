@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/options.h"
+#include "host/picture.h"
+#include "host/record/recording_format.h"
+#include "host/scan_out_output.h"
+
+// What a recording is asked to be.
+struct RecordingRequest {
+    std::string path;
+    ScanOutSelection selection;
+    std::optional<PixelSize> size; // the format's default when not given
+    bool square_pixels = false;
+    bool crt = false; // the CRT look; `size` must then be a whole multiple of 320x400
+};
+
+// The recorded picture's size when none is asked for: 4:3 (16:10 with square pixels) at the
+// format's usual size, or with the CRT look the nearest whole multiple of its 320x400.
+PixelSize default_recording_size(RecordingFormat format, bool square_pixels, bool crt);
+
+// The recording of `request.path`'s format, its file reserved; throws HostError (69, 73).
+std::unique_ptr<ScanOutOutput> make_recording(const RecordingRequest& request);

@@ -1,0 +1,241 @@
+// Watching in the window, for real on an X server of its own (Xvfb), driven with xdotool: a
+// pause holds the scan-out, a step shows the next one, Ctrl+F5 saves what is shown, a plain
+// key still ends the show; a seek starts at its scan-out; the CRT look puts a bright and a
+// darker line where each card line is.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+
+#include "host/crt_look.h"
+#include "host/playback_overlay.h"
+#include "media_files.h"
+#include "trails_process.h"
+#include "x_display.h"
+
+namespace {
+constexpr int CARD_WIDTH = 320;
+constexpr int CARD_HEIGHT = 200;
+
+// "<index> <nanoseconds>" lines of a --timing-log file.
+std::vector<std::pair<int64_t, int64_t>> read_timing_log(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<std::pair<int64_t, int64_t>> entries;
+    int64_t index = 0;
+    int64_t nanoseconds = 0;
+    while (file >> index >> nanoseconds) {
+        entries.emplace_back(index, nanoseconds);
+    }
+    return entries;
+}
+
+// The scan-outs of the trails-NNNNN.png files in `scratch`, in order.
+std::vector<int64_t> saved_scan_outs(const ScratchDirectory& scratch) {
+    static const std::regex name("trails-([0-9]{5})\\.png");
+    std::vector<int64_t> found;
+    for (const std::string& file : scratch.names()) {
+        std::smatch match;
+        if (std::regex_match(file, match, name)) {
+            found.push_back(std::stoll(match[1]));
+        }
+    }
+    return found;
+}
+
+// Scan-outs of a headless run, as --screenshot saves them.
+std::vector<Image> headless_scan_outs(std::initializer_list<int64_t> indices) {
+    ScratchDirectory scratch;
+    std::vector<std::string> arguments{"--headless"};
+    for (const int64_t index : indices) {
+        arguments.push_back("--screenshot");
+        arguments.push_back(std::to_string(index) + ":" + std::to_string(index) + ".png");
+    }
+    const Finished run = run_trails(scratch, arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<Image> pictures;
+    for (const int64_t index : indices) {
+        pictures.push_back(read_png(scratch / (std::to_string(index) + ".png")).value_or(Image{}));
+    }
+    return pictures;
+}
+
+bool same_picture(const Image& a, const Image& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels &&
+           a.has_physical_aspect == b.has_physical_aspect &&
+           a.pixels_per_unit_x == b.pixels_per_unit_x && a.pixels_per_unit_y == b.pixels_per_unit_y;
+}
+
+std::string saved_name(int64_t scan_out) {
+    char name[32];
+    std::snprintf(name, sizeof name, "trails-%05lld.png", static_cast<long long>(scan_out));
+    return name;
+}
+
+// A shell function that captures the window into the file it is given once the window shows
+// anything: a seek shows nothing until it gets to its scan-out, however long the host takes.
+constexpr const char* WAIT_FOR_PICTURE =
+    "wait_for_picture() {\n"
+    "  for i in $(seq 150); do\n"
+    "    import -window \"$window\" \"$1\"\n"
+    "    [ \"$(convert \"$1\" -format '%[fx:maxima]' info:)\" != 0 ] && return\n"
+    "    sleep 0.1\n"
+    "  done\n"
+    "}\n";
+
+// The card rows the status line leaves alone.
+constexpr int ROWS_ABOVE_STATUS_LINE = CARD_HEIGHT - STATUS_LINE_ROWS;
+
+// Window pixels of a 640x480 window that differ from the card's `picture` scaled up as the
+// window scales it, above the status line.
+int wrong_window_pixels(const Image& shown, const Image& picture) {
+    if (shown.width != 640 || shown.height != 480 || picture.width != CARD_WIDTH) {
+        return -1;
+    }
+    int wrong = 0;
+    for (int y = 0; y < shown.height && y * CARD_HEIGHT / shown.height < ROWS_ABOVE_STATUS_LINE;
+         ++y) {
+        const int card_y = y * CARD_HEIGHT / shown.height;
+        for (int x = 0; x < shown.width; ++x) {
+            wrong += shown.pixels[static_cast<size_t>(y * shown.width + x)] !=
+                     picture.pixels[static_cast<size_t>(card_y * CARD_WIDTH +
+                                                        x * CARD_WIDTH / shown.width)];
+        }
+    }
+    return wrong;
+}
+
+class WatchingWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string missing;
+        if (!have_tools({"xvfb-run", "xdotool", "import"}, missing)) {
+            GTEST_SKIP() << missing << " is not installed";
+        }
+    }
+    ScratchDirectory scratch;
+};
+
+TEST_F(WatchingWindow, APauseHoldsTheScanOutAStepShowsTheNextAndAKeyStillEndsTheShow) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  "(\"$TRAILS\" --window 640x480 --timing-log times.txt 2> errors;"
+                  " echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "sleep 1\n"
+                  "xdotool windowfocus --sync \"$window\" key ctrl+p\n"
+                  "sleep 0.2\n"
+                  "xdotool key ctrl+F5\n"
+                  "sleep 2\n"
+                  "xdotool key period\n"
+                  "sleep 0.3\n"
+                  "xdotool key ctrl+F5\n"
+                  "sleep 0.3\n"
+                  "xdotool key space\n"
+                  "wait\n"),
+              0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+    // The plain key ended the show, though it came while the show was paused.
+    EXPECT_EQ(read_file(scratch / "status"), "0\n");
+
+    // Ctrl+F5 saved the scan-out held by the pause, and after one step the next one.
+    const std::vector<int64_t> saved = saved_scan_outs(scratch);
+    ASSERT_EQ(saved.size(), 2u) << read_file(scratch / "errors");
+    const int64_t held = saved[0];
+    EXPECT_EQ(saved[1], held + 1);
+
+    // Every scan-out reached the host, one after the other, and none for the two seconds the
+    // pause held: the one after the held one came only with the step.
+    const auto times = read_timing_log(scratch / "times.txt");
+    ASSERT_GT(times.size(), static_cast<size_t>(held + 1));
+    for (size_t i = 0; i < times.size(); ++i) {
+        ASSERT_EQ(times[i].first, static_cast<int64_t>(i));
+    }
+    const int64_t held_ns =
+        times[static_cast<size_t>(held + 1)].second - times[static_cast<size_t>(held)].second;
+    EXPECT_GE(held_ns, 2'000'000'000) << held_ns;
+}
+
+// Paused from the start at a seek, the show moves only by steps, in the virtual clock's frames:
+// what the window shows and what Ctrl+F5 saves are the headless run's scan-outs.
+TEST_F(WatchingWindow, ASeekShowsItsScanOutFirstAndEachStepTheNext) {
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  std::string(WAIT_FOR_PICTURE) +
+                      "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused 2> errors;"
+                      " echo $? > status) &\n"
+                      "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                      "wait_for_picture first.png\n"
+                      "xdotool windowfocus --sync \"$window\" key ctrl+F5\n"
+                      "sleep 0.3\n"
+                      "xdotool key period\n"
+                      "sleep 0.3\n"
+                      "import -window \"$window\" stepped.png\n"
+                      "xdotool key ctrl+F5\n"
+                      "sleep 0.3\n"
+                      "xdotool key space\n"
+                      "wait\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n");
+    EXPECT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{2000, 2001}))
+        << read_file(scratch / "errors");
+    const std::vector<Image> headless = headless_scan_outs({2000, 2001});
+    for (size_t i = 0; i < 2; ++i) {
+        const auto saved = read_png(scratch / saved_name(2000 + static_cast<int64_t>(i)));
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(same_picture(*saved, headless[i])) << i;
+    }
+    const auto first = read_png(scratch / "first.png");
+    const auto stepped = read_png(scratch / "stepped.png");
+    ASSERT_TRUE(first && stepped);
+    EXPECT_EQ(wrong_window_pixels(*first, headless[0]), 0);
+    EXPECT_EQ(wrong_window_pixels(*stepped, headless[1]), 0);
+}
+
+TEST_F(WatchingWindow, TheCrtLookHasABrightAndADarkerLineWhereEachCardLineIs) {
+    // 960x800: three window columns per card pixel, two window rows per monitor line.
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  std::string(WAIT_FOR_PICTURE) +
+                      "(\"$TRAILS\" --window 960x800 --crt --seek 2000 --start-paused 2> errors;"
+                      " echo $? > status) &\n"
+                      "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                      "wait_for_picture shown.png\n"
+                      "xdotool windowfocus --sync \"$window\" key space\n"
+                      "wait\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n");
+    const auto shown = read_png(scratch / "shown.png");
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, 960);
+    ASSERT_EQ(shown->height, 800);
+    const Image card = headless_scan_outs({2000})[0];
+    ASSERT_EQ(card.width, CARD_WIDTH);
+    const Picture look = crt_picture(card.pixels.data(), CARD_WIDTH, CARD_HEIGHT, {3, 2});
+    int wrong = 0;
+    int lit_lines = 0;
+    int darker_below = 0;
+    for (int card_y = 0; card_y < ROWS_ABOVE_STATUS_LINE; ++card_y) {
+        // Window rows 4y and 4y+1 are the bright line, 4y+2 and 4y+3 the darker one.
+        int64_t bright = 0;
+        int64_t dark = 0;
+        for (int row = 0; row < 4; ++row) {
+            const int y = card_y * 4 + row;
+            for (int x = 0; x < shown->width; ++x) {
+                const uint32_t pixel = shown->pixels[static_cast<size_t>(y * shown->width + x)];
+                wrong += pixel != look.at(x, y);
+                (row < 2 ? bright : dark) +=
+                    (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
+            }
+        }
+        if (bright > 0) {
+            ++lit_lines;
+            darker_below += dark < bright;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(lit_lines, 100);
+    EXPECT_EQ(darker_below, lit_lines);
+}
+} // namespace

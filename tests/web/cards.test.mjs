@@ -1,0 +1,67 @@
+// A card the show cannot use, or an address it cannot take, ends the page as the native program
+// ends: the same lines on the text screen, the same exit status.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { openBrowser, openPage, runNative, waitForState } from "./support.mjs";
+
+let browser;
+before(async () => {
+  browser = await openBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+for (const card of ["no-vbe", "no-32bpp", "no-32bpp-mode0", "set-fails"]) {
+  test(`card ${card} ends with the native program's output and status`, async () => {
+    const native = runNative(["--card", card]);
+    const { page, errors } = await openPage(browser, `?card=${card}&clock=virtual`);
+    await waitForState(page, "ended");
+    assert.equal(await page.evaluate(() => window.trails.status), native.status);
+    assert.equal(await page.evaluate(() => window.trails.output), native.output);
+    assert.equal(await page.textContent("#output"), native.output);
+    assert.equal(await page.textContent("#exit-status"), `exit status ${native.status}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+// The page says what the native program says of the same value of its option, less the dashes
+// and the pointer to --help, which a page has not.
+const BAD_ADDRESSES = [
+  { query: "?card=bogus", option: "card", native: ["--card", "bogus"] },
+  { query: "?key-at=soon", option: "key-at", native: ["--key-at", "soon"] },
+  { query: "?clock=fast", option: "clock" },
+  { query: "?loop=0", option: "loop", native: ["--loop=0"] },
+  { query: "?seek=soon", option: "seek", native: ["--seek", "soon"] },
+  // Natively --seek is for a view: with --headless the program would say that first.
+  {
+    name: "seek past the end of the passes",
+    query: "?loop=2&seek=5442",
+    option: "seek",
+    native: ["--loop=2", "--seek", "5442"],
+    view: true,
+  },
+];
+
+for (const bad of BAD_ADDRESSES) {
+  test(`a bad ${bad.name ?? bad.option} ends with a usage error, as the native option does`, async () => {
+    const { page } = await openPage(browser, bad.query);
+    await waitForState(page, "ended");
+    assert.equal(await page.evaluate(() => window.trails.status), 64);
+    assert.equal(await page.evaluate(() => window.trails.scanOuts), 0);
+    const output = await page.evaluate(() => window.trails.output);
+    if (bad.native) {
+      const native = runNative(bad.native, { headless: !bad.view });
+      assert.equal(native.status, 64);
+      assert.equal(
+        output,
+        native.output.replace(`--${bad.option}:`, `${bad.option}:`).replace(" (see --help)", ""),
+      );
+    } else {
+      assert.match(output, new RegExp(`^trails: ${bad.option}: must be `));
+    }
+    await page.close();
+  });
+}

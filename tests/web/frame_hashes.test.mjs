@@ -1,0 +1,52 @@
+// On the virtual clock the page shows exactly the frames the native program makes.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { canvasHash, goldenHashes, openBrowser, openPage, waitForState } from "./support.mjs";
+
+let browser;
+before(async () => {
+  browser = await openBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+const RUNS = [
+  { name: "no key", query: "?clock=virtual", golden: "hashes-nokey.txt" },
+  {
+    name: "a key at retrace 300",
+    query: "?clock=virtual&key-at=300",
+    golden: "hashes-key-300.txt",
+  },
+];
+
+for (const run of RUNS) {
+  test(`every scan-out equals the native run's, ${run.name}; the canvas shows the last`, async () => {
+    const { page, errors } = await openPage(browser, run.query);
+    await waitForState(page, "ended");
+    const golden = await goldenHashes(run.golden);
+    const hashes = await page.evaluate(() => window.trails.frameHashes());
+    assert.equal(hashes, golden);
+    const scanOuts = await page.evaluate(() => window.trails.scanOuts);
+    assert.equal(scanOuts, golden.trim().split("\n").length);
+    assert.equal(await page.evaluate(() => window.trails.status), 0);
+    const last = golden.trim().split("\n").at(-1).split(" ")[1];
+    assert.equal(await canvasHash(page), last);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+test("play again runs the show afresh, with the same frames", async () => {
+  const { page, errors } = await openPage(browser, "?clock=virtual&key-at=300");
+  await waitForState(page, "ended");
+  const first = await page.evaluate(() => window.trails.frameHashes());
+  // The click starts the new run at once, so "ended" is that run's end.
+  await page.click("#play-again");
+  await waitForState(page, "ended");
+  assert.equal(await page.evaluate(() => window.trails.frameHashes()), first);
+  assert.equal(await page.evaluate(() => window.trails.status), 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
