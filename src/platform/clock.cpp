@@ -1,6 +1,5 @@
 #include "platform/clock.h"
 
-#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -51,16 +50,21 @@ void RealClock::wait_until(int64_t dots) {
     if (pc_time() >= due) {
         return;
     }
-    int64_t wall = read_clock(CLOCK_MONOTONIC) - wall_start_;
-    if (wall < due) {
+    int64_t past_due = read_clock(CLOCK_MONOTONIC) - wall_start_ - due;
+    if (past_due > longest_lag_ns_) {
+        // The host stalled (or the watcher paused): the schedule moves on by as much, instead
+        // of the PC's time jumping over retraces it never saw.
+        wall_start_ += past_due - longest_lag_ns_;
+        past_due = longest_lag_ns_;
+    }
+    if (past_due < 0) {
         const int64_t deadline = wall_start_ + due;
         timespec target{};
         target.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
         target.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
         }
-        wall = read_clock(CLOCK_MONOTONIC) - wall_start_;
     }
-    pc_at_mark_ = std::max(due, wall - longest_lag_ns_);
+    pc_at_mark_ = due;
     cpu_at_mark_ = read_clock(CLOCK_THREAD_CPUTIME_ID);
 }

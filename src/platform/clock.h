@@ -40,9 +40,10 @@ class VirtualClock final : public Clock {
 // processes, a late wake from a sleep. A wait brings the PC's time to the dot it waits for,
 // on an absolute schedule of the wall clock: it sleeps until the dot is due, or not at all
 // when the wall clock is past it already, which makes up for what the host took. The PC falls
-// behind the wall clock by `longest_lag` at most; beyond that (a stall of the host) its time
-// jumps forward with the wall clock's. The PC is switched on when it first looks at the time,
-// so that setting it up costs it none. Used from one thread, the PC's.
+// behind the wall clock by `longest_lag` at most: a longer stall of the host (or a pause of
+// the clock above this one) moves the schedule on by as much, as a PC that was stopped and
+// started again would see it. The PC is switched on when it first looks at the time, so that
+// setting it up costs it none. Used from one thread, the PC's.
 class RealClock final : public Clock {
   public:
     explicit RealClock(int64_t longest_lag = DOT_CLOCK_HZ / 70);

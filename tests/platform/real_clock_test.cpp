@@ -31,5 +31,10 @@ TEST(RealClock, KeepsTheHostsTimeFromThePc) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(5));
     EXPECT_GE(milliseconds(clock.now()), 50);
     EXPECT_LT(milliseconds(clock.now()), 55);
+
+    // Far behind after a stall of the host: no retrace is skipped, the schedule moves on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.wait_until(nanoseconds_to_dots(60'000'000));
+    EXPECT_LT(milliseconds(clock.now()), 65);
 }
 } // namespace
