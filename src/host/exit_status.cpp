@@ -19,10 +19,15 @@ const std::vector<ExitStatusMeaning>& exit_status_meanings() {
 }
 
 std::string show_status_meaning(int status) {
-    for (const ExitStatusMeaning& entry : exit_status_meanings()) {
-        if (entry.status == status && status != 0) {
-            return "the show ended with status " + std::to_string(status) + ": " + entry.meaning;
-        }
+    const std::string ended = "the show ended with status " + std::to_string(status);
+    switch (status) {
+    case 1:
+        return ended + ": no VBE 2.0 controller answered";
+    case 2:
+        return ended + ": its 320x200x32 mode could not be set";
+    case EXIT_FATAL:
+        return ended + ": a fatal error of its display or DPMI layer";
+    default:
+        return ended;
     }
-    return "the show ended with status " + std::to_string(status);
 }

@@ -179,6 +179,16 @@ TEST_F(TerminalRun, RefusesADumbTerminal) {
     EXPECT_NE(read_file(scratch / "errors").find("TERM=dumb"), std::string::npos);
 }
 
+// A show that fails says so in its own words (or not at all); on a terminal one more line says
+// what its status means.
+TEST_F(TerminalRun, SaysWhatTheStatusOfAFailedShowMeans) {
+    start("\"$TRAILS\" --headless --card no-vbe");
+    expect_ended_and_restored("1");
+    EXPECT_NE(screen().find("trails: the show ended with status 1: no VBE 2.0 controller"),
+              std::string::npos)
+        << screen();
+}
+
 // The progress line and the notice after an interrupt stay on one row of a narrow terminal
 // (the encoder is stuck, so neither changes while the screen is read).
 TEST_F(TerminalRun, StatusLinesFitANarrowTerminal) {
