@@ -2,7 +2,8 @@
 # `make install` installs the program, its manual page and documents under PREFIX (DESTDIR too).
 # `make web` builds the show's web page into build-web/site, `make serve-web` serves it.
 PREFIX ?= /usr/local
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libcli11-dev libpng-dev libx86emu-dev
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
+	libx86emu-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
 	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
 WEB_PACKAGES := emscripten

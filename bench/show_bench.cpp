@@ -52,6 +52,7 @@ void BM_show_headless_hashed(benchmark::State& state) {
             [&hashes](const ScanOut& picture) { hashes.record(picture); });
         benchmark::DoNotOptimize(show::main());
         hashes.finish();
+        hashes.commit();
     }
     std::filesystem::remove(path);
     count_frames(state);

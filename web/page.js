@@ -1,13 +1,18 @@
 // The page around the show: it creates the compiled program (trails.js, trails.wasm), gives it a
-// clock, takes its pictures onto the canvas and its output onto a text screen, and hands it keys.
-"use strict";
+// clock, takes its pictures onto the canvas and its output onto a text screen, hands it keys,
+// and offers the pictures it saves as downloads.
+import { pngOf, toRgba } from "./card_pixels.js";
 
 (() => {
   // A timer this late was held back by the browser, not delayed by the show's own work.
   const LATE_TIMER_MS = 250;
+  // How long a paused show waits for a key before it looks around again.
+  const IDLE_MS = 100;
   const WIDTH = 320;
   const HEIGHT = 200;
+  const COUNT = /^[0-9]{1,12}$/;
 
+  const stage = document.getElementById("stage");
   const canvas = document.getElementById("screen");
   const context = canvas.getContext("2d", { alpha: false });
   const textScreen = document.getElementById("text-screen");
@@ -25,13 +30,17 @@
       keyAtRetrace: -1,
       squarePixels: params.has("square-pixels"),
       virtualClock: false,
+      passes: 1,
+      seek: -1,
+      startPaused: params.has("start-paused"),
+      crt: params.has("crt"),
       problem: null,
     };
     const keyAt = params.get("key-at");
     if (keyAt === "start") {
       settings.keyAtStart = true;
     } else if (keyAt !== null) {
-      if (/^[0-9]{1,12}$/.test(keyAt)) {
+      if (COUNT.test(keyAt)) {
         settings.keyAtRetrace = Number(keyAt);
       } else {
         settings.problem = "key-at: must be 'start' or a retrace number (0, 1, 2, ...)";
@@ -42,6 +51,25 @@
       settings.virtualClock = true;
     } else if (clock !== "real") {
       settings.problem = "clock: must be one of real, virtual";
+    }
+    // `loop` alone is for ever (0 passes), as --loop without a count.
+    const loop = params.get("loop");
+    if (loop === "") {
+      settings.passes = 0;
+    } else if (loop !== null) {
+      if (COUNT.test(loop) && Number(loop) >= 1) {
+        settings.passes = Number(loop);
+      } else {
+        settings.problem = "loop: must be a number of passes (1, 2, ...)";
+      }
+    }
+    const seek = params.get("seek");
+    if (seek !== null) {
+      if (COUNT.test(seek)) {
+        settings.seek = Number(seek);
+      } else {
+        settings.problem = "seek: must be a number from 0 (e.g. 2000)";
+      }
     }
     return settings;
   }
@@ -66,6 +94,22 @@
   window.trails = trails;
   let hashLines = [];
   let keys = [];
+  // A paused show waiting for a key, or for the window to change.
+  let wakeIdle = null;
+  function wake() {
+    wakeIdle?.();
+  }
+  function idle() {
+    return new Promise((resume) => {
+      const timer = setTimeout(woken, IDLE_MS);
+      function woken() {
+        clearTimeout(timer);
+        wakeIdle = null;
+        resume();
+      }
+      wakeIdle = woken;
+    });
+  }
 
   // The show's time: the page's monotonic clock, standing still while the page is hidden, so
   // that the show pauses there instead of racing through the retraces it missed.
@@ -125,27 +169,54 @@
     });
   }
 
-  // The newest scan-out, drawn on the next animation frame: the show's 70 Hz and the screen's
+  function takeScanOut(index, hashHigh, hashLow, hashMs) {
+    const hash = hashHigh.toString(16).padStart(8, "0") + hashLow.toString(16).padStart(8, "0");
+    hashLines.push(`${index} ${hash}\n`);
+    trails.hashingMs += hashMs;
+    trails.scanOuts = index + 1;
+  }
+
+  function wordsAt(pixels, width, height) {
+    const first = pixels >>> 2;
+    return program.HEAPU32.subarray(first, first + width * height);
+  }
+
+  // The newest picture, drawn on the next animation frame: the show's 70 Hz and the screen's
   // refresh meet here, whatever the screen's rate.
   let program = null;
   let newest = new Uint32Array(WIDTH * HEIGHT);
   let newestIsDrawn = true;
   let image = context.createImageData(WIDTH, HEIGHT);
+  let displaySize = "";
 
-  function takeScanOut(index, pixels, width, height, hashHigh, hashLow, hashMs) {
-    const hash = hashHigh.toString(16).padStart(8, "0") + hashLow.toString(16).padStart(8, "0");
-    hashLines.push(`${index} ${hash}\n`);
-    trails.hashingMs += hashMs;
-    trails.scanOuts = index + 1;
+  // A picture that must be shown at `displayWidth` x `displayHeight` device pixels (the CRT
+  // look, whose lines must each fall on whole pixels) sets the picture's size on the page;
+  // otherwise the style fits it to the window.
+  function show(pixels, width, height, displayWidth, displayHeight) {
     if (width !== canvas.width || height !== canvas.height) {
       canvas.width = width;
       canvas.height = height;
       image = context.createImageData(width, height);
       newest = new Uint32Array(width * height);
     }
-    const first = pixels >>> 2;
-    newest.set(program.HEAPU32.subarray(first, first + width * height));
+    newest.set(wordsAt(pixels, width, height));
     newestIsDrawn = false;
+    const scale = window.devicePixelRatio;
+    const size = displayWidth > 0 ? `${displayWidth}x${displayHeight}/${scale}` : "";
+    if (size !== displaySize) {
+      displaySize = size;
+      stage.style.width = size ? `${displayWidth / scale}px` : "";
+      stage.style.height = size ? `${displayHeight / scale}px` : "";
+      stage.style.aspectRatio = size ? "auto" : "";
+    }
+  }
+
+  function viewArea() {
+    const scale = window.devicePixelRatio;
+    return {
+      width: Math.floor(window.innerWidth * scale),
+      height: Math.floor(window.innerHeight * scale),
+    };
   }
 
   function drawNewest() {
@@ -153,13 +224,30 @@
       return;
     }
     newestIsDrawn = true;
-    // Display memory holds 0x00RRGGBB words; a canvas takes the bytes R, G, B, A.
-    const rgba = new Uint32Array(image.data.buffer);
-    for (let i = 0; i < newest.length; ++i) {
-      const word = newest[i];
-      rgba[i] = 0xff000000 | ((word & 0xff) << 16) | (word & 0xff00) | ((word >>> 16) & 0xff);
-    }
+    toRgba(newest, image);
     context.putImageData(image, 0, 0);
+  }
+
+  function waitForFrame() {
+    return new Promise((drawn) =>
+      requestAnimationFrame(() => {
+        drawNewest();
+        drawn();
+      }),
+    );
+  }
+
+  // The picture is copied at once: the program goes on while the file is made.
+  function savePicture(index, pixels, width, height, aspectNum, aspectDen) {
+    const words = wordsAt(pixels, width, height).slice();
+    const name = `trails-${String(index).padStart(5, "0")}.png`;
+    pngOf(words, width, height, { num: aspectNum, den: aspectDen }).then((png) => {
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(png);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+    });
   }
 
   let animating = false;
@@ -199,7 +287,12 @@
         showTime: () => showClock.now(),
         waitUntil: (ms) => showClock.waitUntil(ms),
         yieldTurn,
+        idle,
+        waitForFrame,
         scanOut: takeScanOut,
+        show,
+        viewArea,
+        savePicture,
         takeKey: () => keys.shift(),
       },
     });
@@ -253,12 +346,27 @@
       status = await program.ccall(
         "trails_play",
         "number",
-        ["string", "number", "number", "number"],
+        [
+          "string",
+          "number",
+          "number",
+          "number",
+          "number",
+          "number",
+          "number",
+          "number",
+          "number",
+        ],
         [
           settings.card,
           settings.keyAtStart ? 1 : 0,
           settings.keyAtRetrace,
           settings.virtualClock ? 1 : 0,
+          settings.passes,
+          settings.seek,
+          settings.startPaused ? 1 : 0,
+          settings.crt ? 1 : 0,
+          settings.squarePixels ? 1 : 0,
         ],
         { async: true },
       );
@@ -269,6 +377,15 @@
     program = null;
     playing = false;
     showEnd(output, status);
+  }
+
+  function takesBrowserShortcut(event) {
+    return (
+      event.ctrlKey &&
+      !event.altKey &&
+      !event.metaKey &&
+      (event.code === "KeyP" || (event.code === "F5" && !event.shiftKey))
+    );
   }
 
   function toggleFullscreen() {
@@ -294,15 +411,19 @@
       control: event.ctrlKey,
       alt: event.altKey,
     });
-    // The browser's own shortcuts stay with the browser.
-    if (!event.ctrlKey && !event.metaKey) {
+    wake();
+    // The browser's own shortcuts stay with the browser, but for those that are the show's
+    // hotkeys (print, reload past the cache; F1, help, has no Ctrl and is taken anyway).
+    if ((!event.ctrlKey && !event.metaKey) || takesBrowserShortcut(event)) {
       event.preventDefault();
     }
   });
+  window.addEventListener("resize", wake);
   // A touch screen has no keys: a tap on the picture is the key that ends the show.
   canvas.addEventListener("pointerdown", (event) => {
     if (event.pointerType !== "mouse" && trails.state === "running") {
       keys.push({ code: "Space" });
+      wake();
     }
   });
   fullscreenButton.addEventListener("click", toggleFullscreen);

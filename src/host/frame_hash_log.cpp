@@ -99,7 +99,7 @@ void FrameHashLog::finish() {
         }
     }
     stop_workers();
-    file_.commit();
+    file_.finish();
 }
 
 std::string FrameHashLog::take_hashed_lines() {

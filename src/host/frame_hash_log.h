@@ -18,15 +18,17 @@
 class FrameHashLog {
   public:
     explicit FrameHashLog(const std::string& path, int workers = default_workers());
-    // Leaves no file without `finish`.
+    // Leaves no file without `commit`.
     ~FrameHashLog();
     FrameHashLog(const FrameHashLog&) = delete;
     FrameHashLog& operator=(const FrameHashLog&) = delete;
 
     // Waits only while every frame of the ring is still being hashed.
     void record(const ScanOut& picture);
-    // Writes the lines still to come and completes the file.
+    // Writes the lines still to come and completes the file under its temporary name; `commit`
+    // gives it its name.
     void finish();
+    void commit() { file_.commit(); }
 
     // One fewer than the processors, at most 8: enough for the hashes to keep up with the show.
     static int default_workers();

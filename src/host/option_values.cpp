@@ -52,7 +52,7 @@ std::string check_pixel_size(const std::string& text) {
 
 std::optional<ScanOutRange> parse_scan_out_range(const std::string& text) {
     const size_t colon = text.find(':');
-    if (colon == std::string::npos || text == ":") {
+    if (colon == std::string::npos) {
         return std::nullopt;
     }
     ScanOutRange range;
@@ -97,6 +97,20 @@ std::optional<Screenshot> parse_screenshot(const std::string& text) {
 }
 
 std::string check_screenshot(const std::string& text) {
-    return parse_screenshot(text) ? std::string()
-                                  : "must be N:FILE, N a scan-out from 0 (e.g. 700:shot.png)";
+    const auto shot = parse_screenshot(text);
+    if (!shot) {
+        return "must be N:FILE, N a scan-out from 0 (e.g. 700:shot.png)";
+    }
+    return check_picture_name(shot->path);
+}
+
+std::string check_picture_name(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".png" ? std::string()
+                               : path + " is not named .png (pictures are PNG files)";
 }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
 
 #include "host/exit_status.h"
 #include "host/host_error.h"
@@ -41,13 +42,79 @@ std::string check_pass_count(const std::string& value) {
     return {};
 }
 
-// A DPMI function number: one to four hexadecimal digits, as in "0800".
-std::string check_dpmi_function(const std::string& value) {
-    if (value.empty() || value.size() > 4 ||
-        value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        return "must be a DPMI function number in hexadecimal (e.g. 0800)";
+// The DPMI functions (AX) there are: AH from 00h to 0Eh.
+constexpr unsigned long LAST_DPMI_FUNCTION = 0x0EFF;
+
+// A DPMI function number in hexadecimal, with or without 0x: "0800", "0x0501", "9".
+std::optional<uint16_t> parse_dpmi_function(const std::string& value) {
+    const std::string digits =
+        value.rfind("0x", 0) == 0 || value.rfind("0X", 0) == 0 ? value.substr(2) : value;
+    if (digits.empty() || digits.size() > 4 ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return std::nullopt;
     }
-    return {};
+    const unsigned long function = std::stoul(digits, nullptr, 16);
+    if (function > LAST_DPMI_FUNCTION) {
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(function);
+}
+
+std::string check_dpmi_function(const std::string& value) {
+    return parse_dpmi_function(value)
+               ? std::string()
+               : "must be a DPMI function in hexadecimal, 0000 to 0EFF (e.g. 0800 or 0x0800)";
+}
+
+// What CLI11 found wrong with the command line, in our words.
+std::string complaint_about(const CLI::ParseError& error, const CLI::App& app) {
+    const std::string what = error.what();
+    const auto around = [&what](const std::string& word) {
+        const size_t at = what.find(word);
+        return std::pair{what.substr(0, at),
+                         at == std::string::npos ? std::string() : what.substr(at + word.size())};
+    };
+    if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+        const auto [one, other] = around(" excludes ");
+        return one + " and " + other + " cannot be used together";
+    }
+    if (dynamic_cast<const CLI::RequiresError*>(&error) != nullptr) {
+        const auto [one, other] = around(" requires ");
+        return one + " needs " + other;
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr ||
+        dynamic_cast<const CLI::ConversionError*>(&error) != nullptr) {
+        const std::string name = what.substr(0, what.find(':'));
+        const CLI::Option* option = app.get_option_no_throw(name);
+        if (option != nullptr && option->get_type_size() != 0) {
+            return name + " needs a value: " + option->get_type_name();
+        }
+        if (option != nullptr) {
+            return name + " takes no value";
+        }
+    }
+    return what;
+}
+
+// Every option with a value is given once at most, but for those that say they repeat.
+void refuse_repeated_options(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_type_size() != 0 && option->count() > 1 &&
+            option->get_multi_option_policy() != CLI::MultiOptionPolicy::TakeAll) {
+            throw HostError{EXIT_USAGE,
+                            option->get_name() + " may be given only once (see --help)"};
+        }
+    }
+}
+
+std::string exit_statuses_footer() {
+    std::string footer = "Exit statuses:\n";
+    for (const ExitStatusMeaning& entry : exit_status_meanings()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "  %3d  %s\n", entry.status, entry.meaning);
+        footer += line;
+    }
+    return footer;
 }
 
 // One of `names`; the help line names the choices itself, so the validator adds nothing there.
@@ -109,8 +176,10 @@ bool parse_options(int argc, char** argv, Options& options) {
                  "Any key ends the show; closing the window does too."};
     app.formatter(std::make_shared<HelpFormatter>());
     app.get_formatter()->column_width(29);
+    // Given twice, an option is refused in our own words, after the parse.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
-    app.footer(keys_help() + "\n" + environment_help());
+    app.footer(keys_help() + "\n" + environment_help() + "\n" + exit_statuses_footer());
     auto* headless = app.add_flag("--headless", options.headless,
                                   "no window: a virtual clock, as fast as the host can go");
     app.add_option("--frame-hashes", options.frame_hashes_path,
@@ -133,6 +202,7 @@ bool parse_options(int argc, char** argv, Options& options) {
     app.add_option("--fail-dpmi", failing_dpmi,
                    "make the DPMI host refuse function FUNC (hexadecimal); may be repeated")
         ->type_name("FUNC")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check(CLI::Validator(check_dpmi_function, "", "DPMI function"));
     std::string loop_count;
     auto* loop = app.add_option("--loop", loop_count,
@@ -164,8 +234,9 @@ bool parse_options(int argc, char** argv, Options& options) {
             std::string(first.rfind('-', 0) == 0 ? "unknown option" : "unexpected argument") +
             " '" + first + "'");
     } catch (const CLI::ParseError& e) {
-        usage_error(e.what());
+        usage_error(complaint_about(e, app));
     }
+    refuse_repeated_options(app);
     if (list_cards) {
         print_cards();
         return false;
@@ -175,8 +246,7 @@ bool parse_options(int argc, char** argv, Options& options) {
         usage_error("--card " + options.card + " needs --bios native");
     }
     for (const std::string& function : failing_dpmi) {
-        options.failing_dpmi_functions.push_back(
-            static_cast<uint16_t>(std::stoul(function, nullptr, 16)));
+        options.failing_dpmi_functions.push_back(*parse_dpmi_function(function));
     }
     if (loop->count() > 0) {
         options.passes = loop_count.empty() ? 0 : std::stoll(loop_count);

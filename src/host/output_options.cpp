@@ -1,6 +1,7 @@
 #include "host/output_options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 
 #include "host/crt_look.h"
 #include "host/option_values.h"
@@ -21,12 +22,18 @@ std::string check_recording_name(const std::string& path) {
     }
     return "cannot tell the format of '" + path + "' (name it .y4m, .mp4, .mkv, .webm or .gif)";
 }
+
+// ffmpeg's limit on a picture, whatever the encoder: with a margin of 128 pixels each way, its
+// bytes at 8 a pixel must be counted in a signed 32-bit number.
+bool ffmpeg_takes_size(PixelSize size) {
+    return (int64_t{size.width} + 128) * (size.height + 128) * 8 < INT32_MAX;
+}
 } // namespace
 
 void add_view_options(CLI::App& app, ViewOptions& view, CLI::Option* headless) {
     const char* group = "Window and terminal";
     auto* terminal = app.add_flag("--terminal", view.terminal,
-                                  "play in this terminal (24-bit colour), not in a window")
+                                  "play in this terminal (half blocks in colour), not in a window")
                          ->group(group)
                          ->excludes(headless);
     const auto window_only = [&](CLI::Option* option) {
@@ -35,7 +42,7 @@ void add_view_options(CLI::App& app, ViewOptions& view, CLI::Option* headless) {
     window_only(app.add_option_function<std::string>(
                        "--window",
                        [&view](const std::string& v) { view.window_size = parse_pixel_size(v); },
-                       "open the window at this size (default 960x720)")
+                       "open the window at this size (default 960x720; 960x600 square)")
                     ->type_name("WxH")
                     ->check(validator(check_pixel_size, "size")));
     window_only(app.add_flag("--fullscreen", view.fullscreen,
@@ -45,7 +52,7 @@ void add_view_options(CLI::App& app, ViewOptions& view, CLI::Option* headless) {
     window_only(
         app.add_flag("--vsync", view.vsync, "pace retraces by the display's refresh, not 70 Hz"));
     app.add_flag("--square-pixels", view.square_pixels,
-                 "show 320x200 unstretched (16:10), not as 4:3")
+                 "show 320x200 unstretched (16:10), not as 4:3: window 960x600")
         ->group(group);
     app.add_flag("--crt", view.crt,
                  "a 70 Hz VGA monitor's look: scan lines, glow (window, recordings)")
@@ -115,7 +122,8 @@ void add_output_options(CLI::App& app, OutputOptions& outputs) {
     app.add_option("--contact-sheet", outputs.contact_sheet_path,
                    "save a PNG of thumbnails, one per second of the show")
         ->type_name("FILE")
-        ->group(pictures);
+        ->group(pictures)
+        ->check(validator(check_picture_name, "picture name"));
 
     app.add_option("--timing-log", outputs.timing_log_path,
                    "write '<scan-out> <monotonic ns>' for each scan-out")
@@ -133,6 +141,12 @@ std::string check_option_combination(const Options& options) {
         *format != RecordingFormat::gif &&
         (outputs.record_size->width % 2 != 0 || outputs.record_size->height % 2 != 0)) {
         return "--record-size: width and height must be even for " + outputs.record_path;
+    }
+    if (outputs.record_size && format && *format != RecordingFormat::y4m &&
+        !ffmpeg_takes_size(*outputs.record_size)) {
+        return "--record-size " + std::to_string(outputs.record_size->width) + "x" +
+               std::to_string(outputs.record_size->height) +
+               ": larger than ffmpeg takes (16384x16000 is about the most)";
     }
     if (options.view.vsync && options.headless) {
         return "--vsync needs a window";

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 constexpr double REDRAW_SECONDS = 0.1;
@@ -15,14 +13,6 @@ double seconds_since(const timespec& start) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec - start.tv_sec) +
            static_cast<double>(now.tv_nsec - start.tv_nsec) * 1e-9;
-}
-
-int terminal_columns() {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return 80;
 }
 
 std::string minutes_and_seconds(double seconds) {
@@ -67,15 +57,5 @@ void ProgressBar::draw(int64_t done, double elapsed) {
         bar.back() = ']';
         std::fill_n(bar.begin() + 1, filled, '#');
     }
-    std::fprintf(stderr, "\r%s%s\033[K", bar.c_str(), figures);
-    std::fflush(stderr);
-    shown_ = true;
-}
-
-void ProgressBar::clear() {
-    if (shown_) {
-        std::fprintf(stderr, "\r\033[K");
-        std::fflush(stderr);
-        shown_ = false;
-    }
+    line_.show(bar + figures);
 }

@@ -3,12 +3,14 @@
 #include <memory>
 #include <optional>
 
-#include "driver/show.h"
-#include "driver/start_up_state.h"
+#include <unistd.h>
+
+#include "host/distinct_outputs.h"
 #include "host/exit_status.h"
 #include "host/host_error.h"
 #include "host/keys.h"
 #include "host/options.h"
+#include "host/run_show.h"
 #include "host/session.h"
 #include "host/video_bios_path.h"
 #include "platform/card_profile.h"
@@ -16,17 +18,6 @@
 #include "platform/rom_video_bios.h"
 
 namespace {
-// Runs the show on the current machine as a freshly loaded program; its exits through the C
-// library end up here too.
-int run_show() {
-    try {
-        restore_start_up_state();
-        return show::main();
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    }
-}
-
 const CardProfile& card_named(const std::string& name) {
     const CardProfile* card = find_card_profile(name);
     if (card == nullptr) {
@@ -55,6 +46,7 @@ int run(int argc, char** argv) {
     if (!parse_options(argc, argv, options)) {
         return 0;
     }
+    check_distinct_outputs(options);
     const CardProfile& card = card_named(options.card);
     std::optional<RomImage> rom = video_bios_rom(options.bios);
 
@@ -79,7 +71,7 @@ int run(int argc, char** argv) {
                 machine->strike_key_at_retrace(*options.key_at_retrace, BIOS_KEY_SPACE);
             }
             MachineScope scope(*machine);
-            status = run_show() & 0xFF;
+            status = run_show();
         } catch (const MachineFault& fault) {
             throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
         }
@@ -89,7 +81,13 @@ int run(int argc, char** argv) {
         }
         session.next_pass(*machine);
     }
-    return session.finish(status);
+    const int result = session.finish(status);
+    // The show's own words (if any) are on the terminal above; what they lead to is said here,
+    // for people only: a program reading standard error sees exactly what the show wrote.
+    if (status != 0 && ::isatty(STDERR_FILENO)) {
+        warn(show_status_meaning(status));
+    }
+    return result;
 }
 } // namespace
 

@@ -23,6 +23,33 @@ constexpr int64_t EVENT_POLL_INTERVAL_NS = 4'000'000;
 // How long a paused show sleeps between looks at the window or the terminal.
 constexpr auto PAUSED_POLL_INTERVAL = std::chrono::milliseconds(10);
 
+int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// What the host does for itself on the emulated PC's thread (taking in a scan-out, asking for
+// events) is no time of the PC's, which a PC of its own would not have spent.
+class HostWork {
+  public:
+    explicit HostWork(RealClock* clock) : clock_(clock) {
+        if (clock_ != nullptr) {
+            clock_->begin_host_work();
+        }
+    }
+    ~HostWork() {
+        if (clock_ != nullptr) {
+            clock_->end_host_work();
+        }
+    }
+    HostWork(const HostWork&) = delete;
+    HostWork& operator=(const HostWork&) = delete;
+
+  private:
+    RealClock* clock_;
+};
+
 PixelSize default_window_size(const ViewOptions& view) {
     if (view.crt) {
         // The CRT look at 3x2 (4:3) or 4x2 (16:10) whole pixels per card pixel and monitor line.
@@ -39,11 +66,18 @@ Session::Session(const Options& options)
     : options_(options), aspect_(display_aspect(options.view.square_pixels)) {}
 
 Session::~Session() {
+    on_first_interrupt(nullptr);
     close_view();
 }
 
 void Session::open() {
     install_signal_handlers();
+    on_first_interrupt([this] {
+        // The terminal view holds the screen until it closes; `finish` tells it then.
+        if (!terminal_) {
+            tell_how_to_stop_at_once();
+        }
+    });
     open_outputs();
     open_view();
 }
@@ -66,15 +100,16 @@ void Session::open_outputs() {
                                            options_.view.crt}));
     }
     if (!wanted.screenshots.empty()) {
-        outputs_.push_back(
-            std::make_unique<Screenshots>(wanted.screenshots, wanted.picture_size, aspect_));
+        outputs_.push_back(std::make_unique<Screenshots>(wanted.screenshots, wanted.picture_size,
+                                                         aspect_, folders_));
     }
     if (!wanted.png_directory.empty()) {
-        outputs_.push_back(
-            std::make_unique<PngDirectory>(wanted.png_directory, wanted.picture_size, aspect_));
+        outputs_.push_back(std::make_unique<PngDirectory>(wanted.png_directory, wanted.picture_size,
+                                                          aspect_, folders_));
     }
     if (!wanted.contact_sheet_path.empty()) {
-        outputs_.push_back(std::make_unique<ContactSheet>(wanted.contact_sheet_path, aspect_));
+        outputs_.push_back(
+            std::make_unique<ContactSheet>(wanted.contact_sheet_path, aspect_, folders_));
     }
 }
 
@@ -104,7 +139,9 @@ void Session::open_view() {
 std::unique_ptr<Clock> Session::make_clock() {
     if (options_.headless) {
         if (options_.real_time) {
-            return std::make_unique<RealClock>();
+            auto clock = std::make_unique<RealClock>();
+            real_clock_ = clock.get();
+            return clock;
         }
         return std::make_unique<VirtualClock>();
     }
@@ -113,7 +150,9 @@ std::unique_ptr<Clock> Session::make_clock() {
         if (window_ && window_->synchronised()) {
             paced = std::make_unique<RefreshClock>([this] { window_->present_at_refresh(); });
         } else {
-            paced = std::make_unique<RealClock>();
+            auto clock = std::make_unique<RealClock>();
+            real_clock_ = clock.get();
+            paced = std::move(clock);
         }
         WatchingSettings settings;
         settings.playback.seek = options_.view.seek;
@@ -158,8 +197,10 @@ void Session::next_pass(Machine& machine) {
 }
 
 void Session::take(const ScanOut& card_picture) {
+    const HostWork work(real_clock_);
     ScanOut picture = card_picture;
     picture.index += first_scan_out_;
+    scan_outs_ = picture.index + 1;
     for (const auto& output : outputs_) {
         output->take(picture);
     }
@@ -169,7 +210,7 @@ void Session::take(const ScanOut& card_picture) {
     if (watching_) {
         watching_->take(picture);
     }
-    if (progress_) {
+    if (progress_ && interrupts_received() == 0) {
         progress_->update(picture.index + 1);
     }
 }
@@ -203,13 +244,12 @@ void Session::poll(Machine& machine) {
         interrupt_struck_ = true;
         machine.keyboard().strike(BIOS_KEY_ESCAPE);
     }
-    abort_if_interrupted_twice();
+    stop_if_asked();
     // The show polls several times a frame; asking the display or the terminal for events a
     // few hundred times a second is plenty for keys and costs much less.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t now_ns = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    const int64_t now_ns = monotonic_ns();
     if (now_ns - last_event_poll_ns_ >= EVENT_POLL_INTERVAL_NS) {
+        const HostWork work(real_clock_);
         last_event_poll_ns_ = now_ns;
         const auto hotkey = [this](Hotkey key) {
             if (watching_) {
@@ -235,10 +275,32 @@ void Session::close_view() {
     window_.reset();
 }
 
+// On a terminal, where the wind-down (an encoder finishing its work) may take a while.
+void Session::tell_how_to_stop_at_once() {
+    if (progress_) {
+        progress_->clear();
+    }
+    notice_.show("trails: stopping; press Ctrl+C again to stop at once");
+}
+
 int Session::finish(int show_status) {
     close_view();
     if (watching_) {
         watching_->finish();
+    }
+    const bool interrupted = interrupts_received() > 0;
+    if (show_status != 0) {
+        return show_status;
+    }
+    if (interrupted) {
+        tell_how_to_stop_at_once();
+    } else {
+        // An output the run cannot make fails it before anything is replaced.
+        for (const auto& output : outputs_) {
+            if (const std::string why = output->missing(scan_outs_); !why.empty()) {
+                throw HostError{EXIT_CANNOT_CREATE, why};
+            }
+        }
     }
     for (const auto& output : outputs_) {
         output->finish();
@@ -246,7 +308,15 @@ int Session::finish(int show_status) {
     if (hashes_) {
         hashes_->finish();
     }
+    notice_.clear();
+    for (const auto& output : outputs_) {
+        output->commit();
+    }
+    if (hashes_) {
+        hashes_->commit();
+    }
+    folders_.keep();
     outputs_.clear();
     hashes_.reset();
-    return interrupts_received() > 0 ? EXIT_INTERRUPTED : show_status;
+    return interrupted ? EXIT_INTERRUPTED : 0;
 }

@@ -6,8 +6,10 @@
 #include "host/frame_hash_log.h"
 #include "host/options.h"
 #include "host/picture.h"
+#include "host/pictures/new_folders.h"
 #include "host/progress_bar.h"
 #include "host/scan_out_output.h"
+#include "host/status_line.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 
@@ -36,9 +38,11 @@ class Session {
     // The show ended on `machine`, which goes; another follows.
     void next_pass(Machine& machine);
 
-    // The show ended with `show_status`: closes the view, completes every file. Returns the
-    // program's exit status; throws HostError when a file cannot be completed. A session that
-    // goes without `finish` (a HostError on the way) closes the view and leaves no file.
+    // The show ended with `show_status`: closes the view and, when the show ran as it should,
+    // completes every file and gives them their names, all or none. Returns the program's exit
+    // status; throws HostError when an output cannot be made (73: a scan-out the show did not
+    // reach) or completed (74). A show that failed leaves every file as it was, as does a
+    // session that goes without `finish` (a HostError on the way).
     int finish(int show_status);
 
   private:
@@ -49,17 +53,22 @@ class Session {
     void idle();
     void show(const ScanOut& picture);
     void close_view();
+    void tell_how_to_stop_at_once();
 
     Options options_;
     Ratio aspect_;
+    NewFolders folders_; // before the outputs, so that it goes after them
     std::vector<std::unique_ptr<ScanOutOutput>> outputs_;
     std::unique_ptr<FrameHashLog> hashes_;
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<TerminalView> terminal_;
     std::unique_ptr<ProgressBar> progress_;
+    StatusLine notice_;
     std::unique_ptr<Watching> watching_; // with a window or a terminal
     Machine* machine_ = nullptr;
-    int64_t first_scan_out_ = 0; // the number of the current machine's first scan-out
+    int64_t first_scan_out_ = 0;      // the number of the current machine's first scan-out
+    int64_t scan_outs_ = 0;           // the run's, across its machines
+    RealClock* real_clock_ = nullptr; // the machine's, when it runs on the wall clock
     bool interrupt_struck_ = false;
     int64_t last_event_poll_ns_ = 0;
 };

@@ -8,12 +8,15 @@
 
 namespace {
 std::atomic<int> interrupts{0};
+std::atomic<bool> quit{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<void (*)()> fatal_cleanup{nullptr};
+std::function<void()> first_interrupt_action;
+bool first_interrupt_seen = false;
 
 constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 void on_interrupt(int) {
     interrupts.fetch_add(1);
@@ -35,6 +38,14 @@ void on_fatal(int signal_number) {
     std::raise(signal_number);
 }
 
+// The first stops the run where it next looks; one that comes while that is still on its way
+// (a run stuck where it does not look) is obeyed at once.
+void on_quit(int signal_number) {
+    if (quit.exchange(true)) {
+        on_fatal(signal_number);
+    }
+}
+
 void install(int signal_number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -50,6 +61,7 @@ void install_signal_handlers() {
     for (const int s : INTERRUPTS) {
         install(s, on_interrupt, SA_RESTART);
     }
+    install(SIGQUIT, on_quit, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);
 }
@@ -58,10 +70,23 @@ int interrupts_received() {
     return interrupts.load();
 }
 
-void abort_if_interrupted_twice() {
+void stop_if_asked() {
+    if (quit.load()) {
+        throw HostError{EXIT_QUIT, {}};
+    }
     if (interrupts.load() >= 2) {
         throw HostError{EXIT_INTERRUPTED, {}};
     }
+    if (interrupts.load() == 1 && !first_interrupt_seen) {
+        first_interrupt_seen = true;
+        if (first_interrupt_action) {
+            first_interrupt_action();
+        }
+    }
+}
+
+void on_first_interrupt(std::function<void()> action) {
+    first_interrupt_action = std::move(action);
 }
 
 bool take_terminal_resize() {

@@ -1,12 +1,19 @@
 #pragma once
+#include <functional>
 
 // SIGINT, SIGTERM and SIGHUP are counted rather than fatal: the first winds the show down as a
-// key would, a second one aborts the run. SIGWINCH is noted, SIGPIPE ignored (a closed pipe is
-// an error of the write).
+// key would, a second one stops the run at once. SIGQUIT stops it at once too (a second
+// SIGQUIT is obeyed as it comes). SIGWINCH is noted. SIGPIPE is ignored: a write to a closed
+// pipe fails, and the output that made it ends the run quietly.
 void install_signal_handlers();
 int interrupts_received();
-// Throws HostError (status 130) once a second interrupt has come.
-void abort_if_interrupted_twice();
+// Throws HostError once the run must stop at once: 130 after a second interrupt, 131 after
+// SIGQUIT. Nothing is then written and nothing said. The first time it is called after the
+// first interrupt, it runs the `on_first_interrupt` action.
+void stop_if_asked();
+// What to do, on the run's own thread, once the first interrupt has come (e.g. tell the user
+// how to stop at once): every wait of the run looks with `stop_if_asked`.
+void on_first_interrupt(std::function<void()> action);
 // True once for every change of the terminal's size.
 bool take_terminal_resize();
 
@@ -16,6 +23,6 @@ void catch_terminal_stop();
 bool take_terminal_stop();
 void suspend_now();
 
-// Run on a fatal signal (a crash, an abort) before the default action, e.g. to give the
-// terminal back; it must be async-signal-safe.
+// Run on a fatal signal (a crash, an abort, a second SIGQUIT) before the default action, e.g.
+// to give the terminal back; it must be async-signal-safe.
 void set_fatal_signal_cleanup(void (*cleanup)());

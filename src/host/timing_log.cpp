@@ -21,5 +21,5 @@ void TimingLog::finish() {
             std::snprintf(line, sizeof line, "%" PRId64 " %" PRId64 "\n", index, nanoseconds);
         file_.write(line, static_cast<size_t>(length));
     }
-    file_.commit();
+    file_.finish();
 }

@@ -12,7 +12,9 @@ class TimingLog final : public ScanOutOutput {
   public:
     explicit TimingLog(const std::string& path);
     void take(const ScanOut& picture) override;
+    std::string missing(int64_t) const override { return {}; }
     void finish() override;
+    void commit() override { file_.commit(); }
 
   private:
     OutputFile file_;

@@ -125,6 +125,7 @@ void Watching::toggle_recording() {
         if (recording_) {
             std::unique_ptr<ScanOutOutput> recording = std::move(recording_);
             recording->finish();
+            recording->commit();
             warn("recorded " + recording_path_);
         } else if (latest_index_ >= 0) {
             recording_path_ = name_for(latest_index_, "mp4");
@@ -147,6 +148,7 @@ void Watching::finish() {
     if (recording_) {
         std::unique_ptr<ScanOutOutput> recording = std::move(recording_);
         recording->finish();
+        recording->commit();
         warn("recorded " + recording_path_);
     }
 }

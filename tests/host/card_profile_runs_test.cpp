@@ -99,6 +99,7 @@ TEST(CardProfileRuns, EachCardAndRefusedDpmiFunctionEndsAsItShould) {
         {{"--fail-dpmi", "0000"}, 255, "", "PM allocSelector failed code 1\n", false},
         {{"--fail-dpmi", "0009"}, 255, "", "PM right failed code 8\n", false},
         {{"--fail-dpmi", "0800"}, 255, "", "Cannot remap address code -536870912\n", false},
+        {{"--fail-dpmi", "0x800"}, 255, "", "Cannot remap address code -536870912\n", false},
         {{"--fail-dpmi", "0100"}, 255, "", "Cannot allocate DOS memory code 8\n", false},
     };
     char directory[] = "/tmp/trails-card-runs-XXXXXX";

@@ -55,6 +55,7 @@ TEST_P(FrameHashLogWorkers, WritesEveryPictureInTheOrderRecorded) {
             log.record(ScanOut{p.index, p.width, p.height, p.pixels.data()});
         }
         log.finish();
+        log.commit();
     }
     std::string expected;
     for (const Picture& p : list) {
@@ -69,15 +70,21 @@ TEST_P(FrameHashLogWorkers, WritesEveryPictureInTheOrderRecorded) {
 INSTANTIATE_TEST_SUITE_P(FrameHashLog, FrameHashLogWorkers, ::testing::Values(1, 3, 8),
                          [](const auto& info) { return std::to_string(info.param) + "_workers"; });
 
-TEST(FrameHashLog, LeavesNoFileWithoutFinish) {
-    ScratchDirectory scratch;
+// Whether the run ends while frames are still being hashed or after they are all written out.
+TEST(FrameHashLog, LeavesNoFileWithoutCommit) {
     const std::vector<Picture> list = pictures();
-    {
-        FrameHashLog log(scratch / "hashes.txt", 2);
-        for (const Picture& p : list) {
-            log.record(ScanOut{p.index, p.width, p.height, p.pixels.data()});
+    for (const bool finished : {false, true}) {
+        ScratchDirectory scratch;
+        {
+            FrameHashLog log(scratch / "hashes.txt", 2);
+            for (const Picture& p : list) {
+                log.record(ScanOut{p.index, p.width, p.height, p.pixels.data()});
+            }
+            if (finished) {
+                log.finish();
+            }
         }
+        EXPECT_TRUE(scratch.names().empty()) << (finished ? "finished" : "not finished");
     }
-    EXPECT_TRUE(scratch.names().empty());
 }
 } // namespace

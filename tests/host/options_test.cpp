@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,34 @@ TEST(Options, HelpListsEveryOptionWithItsMeaning) {
     }
 }
 
+// The statuses listed at the end of --help, and those of the README's table: the same.
+TEST(Options, HelpAndReadmeListTheSameExitStatuses) {
+    ScratchDirectory scratch;
+    const Finished run = run_trails(scratch, {"--help"});
+    ASSERT_EQ(run.status, 0);
+    std::vector<int> in_help;
+    std::istringstream help(run.out.substr(run.out.find("Exit statuses:")));
+    for (std::string line; std::getline(help, line);) {
+        int status = -1;
+        if (std::sscanf(line.c_str(), " %d ", &status) == 1) {
+            in_help.push_back(status);
+        }
+    }
+    const std::string readme = read_file(std::string(TRAILS_SOURCE_DIR) + "/README.md");
+    const size_t section = readme.find("### Exit statuses");
+    ASSERT_NE(section, std::string::npos);
+    std::istringstream table(readme.substr(section, readme.find("\n### ", section + 1) - section));
+    std::vector<int> in_readme;
+    for (std::string line; std::getline(table, line);) {
+        int status = -1;
+        if (std::sscanf(line.c_str(), "| %d |", &status) == 1) {
+            in_readme.push_back(status);
+        }
+    }
+    EXPECT_EQ(in_help, (std::vector<int>{0, 1, 2, 64, 69, 73, 74, 130, 131, 141, 255}));
+    EXPECT_EQ(in_readme, in_help);
+}
+
 TEST(Options, VersionIsOneLine) {
     ScratchDirectory scratch;
     const Finished run = run_trails(scratch, {"--version"});
@@ -46,8 +75,8 @@ struct Misuse {
     const char* complaint;
 };
 
-void PrintTo(const Misuse& c, std::ostream* out) {
-    *out << c.name;
+void PrintTo(const Misuse& misuse, std::ostream* out) {
+    *out << misuse.name;
 }
 
 class BadUsage : public testing::TestWithParam<Misuse> {};
@@ -70,19 +99,32 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"ScreenshotNegative", {"--screenshot", "-3:shot.png"}, "N:FILE"},
         Misuse{"UnknownRecordingFormat", {"--record", "show.avi"}, "cannot tell the format"},
         Misuse{"RecordWithoutFile", {"--record"}, "--record"},
-        Misuse{"RangeWithoutRecord", {"--record-range", "5:9"}, "requires --record"},
+        Misuse{"RangeWithoutRecord", {"--record-range", "5:9"}, "--record-range needs --record"},
         Misuse{"RangeBackwards", {"--record", "a.y4m", "--record-range", "9:5"}, "FIRST:LAST"},
         Misuse{"OddVideoSize", {"--record", "a.mp4", "--record-size", "321x240"}, "even"},
         Misuse{"WindowSizeNotASize", {"--window", "big"}, "WIDTHxHEIGHT"},
-        Misuse{"HeadlessTerminal", {"--headless", "--terminal"}, "excludes"},
-        Misuse{"HeadlessFullscreen", {"--headless", "--fullscreen"}, "excludes"},
-        Misuse{"RealTimeWithoutHeadless", {"--real-time"}, "requires --headless"},
+        Misuse{"HeadlessTerminal",
+               {"--headless", "--terminal"},
+               "--headless and --terminal cannot be used together"},
+        Misuse{"HeadlessFullscreen", {"--headless", "--fullscreen"}, "cannot be used together"},
+        Misuse{"RealTimeWithoutHeadless", {"--real-time"}, "--real-time needs --headless"},
+        Misuse{"GivenTwice",
+               {"--record", "a.y4m", "--record", "b.y4m"},
+               "--record may be given only once"},
+        Misuse{"NoValue", {"--window"}, "--window needs a value: WxH"},
+        Misuse{"DpmiFunctionOutOfRange", {"--fail-dpmi", "9999"}, "0000 to 0EFF"},
+        Misuse{"DpmiFunctionNotHexadecimal", {"--fail-dpmi", "0x08g0"}, "hexadecimal"},
+        Misuse{"ScreenshotNotPng", {"--screenshot", "5:shot.jpg"}, "shot.jpg is not named .png"},
+        Misuse{"SheetNotPng", {"--contact-sheet", "sheet"}, "sheet is not named .png"},
+        Misuse{"VideoTooLarge",
+               {"--record", "a.mp4", "--record-size", "16384x16384"},
+               "larger than ffmpeg takes"},
         Misuse{
             "PictureSizeAlone", {"--picture-size", "640x480"}, "needs --screenshot or --png-dir"},
         Misuse{"KeyAtNotANumber", {"--key-at", "soon"}, "--key-at"},
         Misuse{"LoopNoPasses", {"--loop=0"}, "number of passes"},
-        Misuse{"SeekHeadless", {"--headless", "--seek", "5"}, "excludes"},
-        Misuse{"StartPausedHeadless", {"--headless", "--start-paused"}, "excludes"},
+        Misuse{"SeekHeadless", {"--headless", "--seek", "5"}, "cannot be used together"},
+        Misuse{"StartPausedHeadless", {"--headless", "--start-paused"}, "cannot be used together"},
         Misuse{"SeekPastTheEnd", {"--seek", "2721"}, "2721 scan-outs (0 to 2720)"},
         Misuse{"SeekPastTheLoop", {"--seek", "5442", "--loop=2"}, "5442 scan-outs"},
         Misuse{"CrtRecordingNotWhole",
@@ -96,8 +138,8 @@ struct Unwritable {
     int status;
 };
 
-void PrintTo(const Unwritable& c, std::ostream* out) {
-    *out << c.name;
+void PrintTo(const Unwritable& unwritable, std::ostream* out) {
+    *out << unwritable.name;
 }
 
 class OutputProblem : public testing::TestWithParam<Unwritable> {};
@@ -124,12 +166,13 @@ TEST_P(OutputProblem, IsOneLineAndNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Options, OutputProblem,
     testing::Values(
-        Unwritable{"MissingDirectory", {"--record", "/nonexistent/show.y4m"}, 73},
+        Unwritable{"MissingDirectory", {"--record", "missing/show.y4m"}, 73},
         Unwritable{"Directory", {"--record", "folder.y4m"}, 73},
         Unwritable{"UnwritableDirectory", {"--record", "/proc/show.mp4"}, 73},
-        Unwritable{"ScreenshotInMissingDirectory", {"--screenshot", "5:/nonexistent/shot.png"}, 73},
-        Unwritable{"SheetInMissingDirectory", {"--contact-sheet", "/nonexistent/sheet.png"}, 73},
-        Unwritable{"PngDirInMissingDirectory", {"--png-dir", "/nonexistent/frames"}, 73},
+        // Picture outputs make the folder they go in, but not the folder that holds it.
+        Unwritable{"ScreenshotInMissingDirectory", {"--screenshot", "5:missing/new/shot.png"}, 73},
+        Unwritable{"SheetInMissingDirectory", {"--contact-sheet", "missing/new/sheet.png"}, 73},
+        Unwritable{"PngDirInMissingDirectory", {"--png-dir", "missing/frames"}, 73},
         Unwritable{"FullDiskY4m", {"--record", "full.y4m"}, 74},
         Unwritable{"FullDiskScreenshot", {"--screenshot", "5:full.png"}, 74},
         Unwritable{"FullDiskHashes", {"--frame-hashes", "full.txt"}, 74},
@@ -137,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unwritable{"LastOfSeveralInMissingDirectory",
                    {"--timing-log", "times.txt", "--frame-hashes", "hashes.txt", "--record",
                     "show.y4m", "--screenshot", "5:shot.png", "--contact-sheet",
-                    "/nonexistent/sheet.png"},
+                    "missing/new/sheet.png"},
                    73},
         Unwritable{"FullDiskBesideOthers",
                    {"--timing-log", "times.txt", "--record", "show.y4m", "--screenshot",

@@ -68,14 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"SquareSized", {"--picture-size", "960x600", "--square-pixels"}, 960, 600, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Pictures, ScreenshotPastTheEndIsAWarningAndNoFile) {
-    ScratchDirectory scratch;
-    const Finished run = run_trails(scratch, {"--headless", "--screenshot", "9999:late.png"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("late.png not written"), std::string::npos) << run.err;
-    EXPECT_TRUE(scratch.names().empty());
-}
-
 TEST(Pictures, PngDirectoryHoldsEveryScanOut) {
     ScratchDirectory scratch;
     const Finished run = run_trails(scratch, {"--headless", "--key-at", "150", "--frame-hashes",
@@ -120,5 +112,32 @@ TEST(Pictures, ContactSheetShowsTheWholeShow) {
         distinct.insert(picture_hash(thumbnail));
     }
     EXPECT_GE(distinct.size(), 30u);
+}
+
+// A short run's sheet, of one thumbnail, is still as wide as its title: the title ends before
+// the margin on the right, which is as plain as the one on the left.
+TEST(Pictures, ContactSheetOfAShortRunHoldsItsTitle) {
+    ScratchDirectory scratch;
+    const Finished run =
+        run_trails(scratch, {"--headless", "--key-at", "5", "--contact-sheet", "sheet.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto sheet = read_png(scratch / "sheet.png");
+    ASSERT_TRUE(sheet);
+    constexpr int GAP = 8;
+    constexpr int TITLE = 30;
+    const uint32_t background = sheet->pixels[0];
+    int lit_right_of_thumbnail = 0;
+    for (int y = 0; y < TITLE; ++y) {
+        for (int x = 0; x < sheet->width; ++x) {
+            const bool in_margin = x < GAP || x >= sheet->width - GAP;
+            const uint32_t pixel = sheet->pixels[static_cast<size_t>(y) * sheet->width + x];
+            if (in_margin) {
+                EXPECT_EQ(pixel, background) << x << "," << y;
+            } else if (x >= GAP + 160 + GAP && pixel != background) {
+                ++lit_right_of_thumbnail;
+            }
+        }
+    }
+    EXPECT_GT(lit_right_of_thumbnail, 0);
 }
 } // namespace

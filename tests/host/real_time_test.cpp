@@ -1,8 +1,10 @@
-// The wall-clock pacing without a display (--headless --real-time): retraces come at 70.086 Hz
-// of the wall clock on an absolute schedule, and the pictures are those of the virtual clock.
+// The wall-clock pacing without a display (--headless --real-time, as in a window or the
+// terminal): retraces come at 70.086 Hz of the wall clock on an absolute schedule, and the show
+// makes the pictures of the virtual clock, in the same order. Where it takes longer than a
+// retrace for a frame, a picture is shown once more (before the first frame: the cleared
+// screen), as on a PC of its own.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 
 #include "media_files.h"
@@ -21,15 +23,11 @@ std::vector<uint64_t> without_repeats(const std::vector<uint64_t>& pictures) {
     return kept;
 }
 
-TEST(RealTime, PacesByTheWallClockWithTheSamePictures) {
+TEST(RealTime, PacesByTheWallClockWithTheHeadlessPicturesInOrder) {
     ScratchDirectory scratch;
-    const Finished paced =
-        run_trails(scratch, {"--headless", "--real-time", "--key-at", "140", "--timing-log",
-                             "times.txt", "--frame-hashes", "paced.txt"});
-    ASSERT_EQ(paced.status, 0) << paced.err;
-    const Finished virtual_run =
-        run_trails(scratch, {"--headless", "--key-at", "140", "--frame-hashes", "virtual.txt"});
-    ASSERT_EQ(virtual_run.status, 0) << virtual_run.err;
+    const Finished run = run_trails(scratch, {"--headless", "--real-time", "--timing-log",
+                                              "times.txt", "--frame-hashes", "paced.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
 
     std::ifstream times(scratch / "times.txt");
     std::vector<long long> at;
@@ -39,27 +37,26 @@ TEST(RealTime, PacesByTheWallClockWithTheSamePictures) {
         at.push_back(nanoseconds);
     }
     // The last scan-out comes with the switch to text mode, not with a retrace.
-    ASSERT_GT(at.size(), 130u);
+    ASSERT_GT(at.size(), 2700u);
     const size_t last_retrace = at.size() - 2;
     const double mean_ms = static_cast<double>(at[last_retrace] - at[10]) /
                            static_cast<double>(last_retrace - 10) / 1e6;
     // A late wake-up delays one scan-out, never the schedule: the mean is the card's period.
     EXPECT_NEAR(mean_ms, RETRACE_PERIOD_MS, 0.1);
 
-    // A retrace the show was not ready for (the cleared screen at the start, or a busy host, as
-    // under the sanitizers) shows a picture once more; otherwise the pictures and their order
-    // are the same. The key comes at the card's retrace 140, so the paced show, which spent
-    // some of those retraces on repeats, stops earlier.
-    std::vector<uint64_t> paced_pictures = read_frame_hashes(scratch / "paced.txt");
-    const std::vector<uint64_t> virtual_pictures =
-        without_repeats(read_frame_hashes(scratch / "virtual.txt"));
-    ASSERT_FALSE(virtual_pictures.empty());
-    while (!paced_pictures.empty() && paced_pictures.front() != virtual_pictures.front()) {
-        paced_pictures.erase(paced_pictures.begin());
+    // The headless run's pictures (those of the virtual clock, kept as the reference), and
+    // the paced run's, without the cleared screen before the first frame and without repeats.
+    const std::vector<uint64_t> headless = without_repeats(
+        read_frame_hashes(std::string(TRAILS_SOURCE_DIR) + "/tests/data/hashes-nokey.txt"));
+    std::vector<uint64_t> paced = read_frame_hashes(scratch / "paced.txt");
+    const uint64_t blank = picture_hash(std::vector<uint32_t>(320 * 200, 0));
+    size_t leading_blanks = 0;
+    while (leading_blanks < paced.size() && paced[leading_blanks] == blank) {
+        ++leading_blanks;
     }
-    const std::vector<uint64_t> shown = without_repeats(paced_pictures);
-    ASSERT_LE(shown.size(), virtual_pictures.size());
-    EXPECT_GE(shown.size(), 10u);
-    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), virtual_pictures.begin()));
+    paced.erase(paced.begin(), paced.begin() + static_cast<std::ptrdiff_t>(leading_blanks));
+    ASSERT_EQ(headless.size(), 2651u);
+    EXPECT_TRUE(without_repeats(paced) == headless)
+        << "the paced run's pictures differ from the headless run's";
 }
 } // namespace

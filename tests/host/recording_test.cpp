@@ -1,9 +1,12 @@
 // Recordings of a headless run, read back as a player would read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 #include "host/show_length.h"
 #include "media_files.h"
@@ -24,7 +27,8 @@ std::string probe(const std::string& path, const std::string& entries) {
 TEST(Recording, Y4mHasEveryScanOutInTheScreenshotsColours) {
     ScratchDirectory scratch;
     const std::vector<int64_t> shots{0, 700, 1500, SHOW_SCAN_OUTS - 1};
-    std::vector<std::string> arguments{"--headless", "--record", "show.y4m"};
+    // ":" is the whole show.
+    std::vector<std::string> arguments{"--headless", "--record", "show.y4m", "--record-range", ":"};
     for (const int64_t n : shots) {
         arguments.insert(arguments.end(),
                          {"--screenshot", std::to_string(n) + ":" + std::to_string(n) + ".png"});
@@ -62,8 +66,8 @@ struct Video {
     const char* expected; // what ffprobe says of the stream
 };
 
-void PrintTo(const Video& c, std::ostream* out) {
-    *out << c.name;
+void PrintTo(const Video& video, std::ostream* out) {
+    *out << video.name;
 }
 
 class VideoRecording : public testing::TestWithParam<Video> {};
@@ -137,8 +141,8 @@ struct Interruption {
     int signals;
 };
 
-void PrintTo(const Interruption& c, std::ostream* out) {
-    *out << c.case_name;
+void PrintTo(const Interruption& interruption, std::ostream* out) {
+    *out << interruption.case_name;
 }
 
 class Interrupted : public testing::TestWithParam<Interruption> {};
@@ -194,4 +198,25 @@ INSTANTIATE_TEST_SUITE_P(Recording, Interrupted,
                                          Interruption{"OnceGif", "show.gif", 1},
                                          Interruption{"TwiceGif", "show.gif", 2}),
                          [](const auto& info) { return std::string(info.param.case_name); });
+
+// After an interrupt an encoder that has stopped taking frames is given a few seconds and then
+// stopped (with whatever it started): the run ends, saying so, and leaves nothing.
+TEST(Recording, StuckEncoderIsStoppedSoonAfterAnInterrupt) {
+    ScratchDirectory scratch;
+    const std::string path = install_stuck_ffmpeg(scratch);
+    TrailsProcess trails(scratch, {"--headless", "--record", "show.mp4"}, {path});
+    ASSERT_TRUE(eventually(20, [&] {
+        const std::vector<std::string> names = scratch.names();
+        return std::any_of(names.begin(), names.end(), is_partial);
+    }));
+    // Long enough for the queue to fill and the show to wait for the encoder.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    trails.signal(SIGINT);
+    const auto interrupted = std::chrono::steady_clock::now();
+    const Finished run = trails.wait(60);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(15));
+    EXPECT_NE(run.err.find("stopped it"), std::string::npos) << run.err;
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"bin"});
+}
 } // namespace

@@ -1,5 +1,6 @@
-// The terminal view, in a real terminal (tmux): colour cells on the screen, a key ends the
-// show, and the terminal is handed back as it was.
+// The terminal, for real (tmux): the view's colour cells in the colours the terminal takes, a
+// key ends the show, the terminal is handed back as it was; a dumb terminal is refused, and
+// the lines a headless run keeps up to date fit a narrow one.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -56,31 +57,67 @@ std::vector<int> rows_in_use(const std::string& screen) {
     return rows;
 }
 
-// trails --terminal in a tmux pane of 100 x 30, in a shell that notes the terminal's settings
-// before and after, and trails' exit status.
+// Any 256-colour palette entry other than black (0 or 16), as tmux reports the cells it holds.
+bool has_palette_cells(const std::string& screen) {
+    static const std::regex colour("\x1b\\[(?:[0-9;]*;)?[34]8;5;([0-9]+)");
+    for (auto it = std::sregex_iterator(screen.begin(), screen.end(), colour);
+         it != std::sregex_iterator(); ++it) {
+        if ((*it)[1] != "0" && (*it)[1] != "16") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rows of the screen that hold anything but spaces, as they read (attributes and trailing
+// spaces taken out).
+std::vector<std::string> text_rows(const std::string& screen) {
+    static const std::regex attributes("\x1b\\[[0-9;]*m");
+    std::vector<std::string> rows;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);) {
+        line = std::regex_replace(line, attributes, "");
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) {
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+// A command in a tmux pane, run by a shell that notes the terminal's settings before and after,
+// and the command's exit status. In the command, "$TRAILS" is the program.
 class TerminalRun : public testing::Test {
   protected:
     void SetUp() override {
         if (!have_program("tmux")) {
             GTEST_SKIP() << "tmux is not installed";
         }
+    }
+
+    void start(const std::string& command, int columns = 100, int rows = 30) {
         {
             std::ofstream script(scratch / "run.sh");
             script << "cd '" << scratch.path() << "'\n"
+                   << "TRAILS='" << TRAILS_EXECUTABLE << "'\n"
                    << "stty -g > before\n"
-                   << "'" << TRAILS_EXECUTABLE << "' --terminal " << extra_arguments()
-                   << " 2> errors\n"
+                   << command << "\n"
                    << "echo $? > status\n"
                    << "stty -g > after\n"
                    << "sleep 60\n";
         }
-        ASSERT_EQ(
-            run_shell(tmux.tmux() + " new-session -d -x 100 -y 30 'sh " + scratch / "run.sh" + "'"),
-            0);
-        ASSERT_TRUE(eventually(10, [&] { return tmux.query("#{alternate_on}") == "1"; }));
+        ASSERT_EQ(run_shell(tmux.tmux() + " new-session -d -x " + std::to_string(columns) + " -y " +
+                            std::to_string(rows) + " 'sh " + scratch / "run.sh" + "'"),
+                  0);
     }
 
-    virtual std::string extra_arguments() const { return ""; }
+    // trails --terminal, in 24-bit colour unless `environment` says otherwise, with its
+    // messages kept in a file.
+    void start_terminal_view(const std::string& environment = "COLORTERM=truecolor",
+                             const std::string& arguments = "") {
+        start(environment + " \"$TRAILS\" --terminal " + arguments + " 2> errors");
+        ASSERT_TRUE(eventually(10, [&] { return tmux.query("#{alternate_on}") == "1"; }));
+    }
 
     std::string screen() const { return shell_output(tmux.tmux() + " capture-pane -p -e"); }
     int trails_pid() const {
@@ -89,7 +126,7 @@ class TerminalRun : public testing::Test {
 
     // Waits for trails to end; its status, and the terminal handed back as it was found.
     void expect_ended_and_restored(const std::string& status) {
-        ASSERT_TRUE(eventually(10, [&] { return !read_file(scratch / "after").empty(); }));
+        ASSERT_TRUE(eventually(20, [&] { return !read_file(scratch / "after").empty(); }));
         EXPECT_EQ(read_file(scratch / "status"), status + "\n");
         EXPECT_EQ(read_file(scratch / "after"), read_file(scratch / "before"));
         EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
@@ -101,6 +138,7 @@ class TerminalRun : public testing::Test {
 };
 
 TEST_F(TerminalRun, ShowsColourCellsFollowsResizesAndEndsOnAKey) {
+    start_terminal_view();
     EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
     std::string shown;
     EXPECT_TRUE(eventually(10, [&] {
@@ -121,17 +159,74 @@ TEST_F(TerminalRun, ShowsColourCellsFollowsResizesAndEndsOnAKey) {
     EXPECT_EQ(read_file(scratch / "errors"), "");
 }
 
+// Where COLORTERM does not promise 24-bit colour, the 256-colour palette.
+TEST_F(TerminalRun, UsesThePaletteWithoutTruecolour) {
+    start_terminal_view("TERM=xterm-256color COLORTERM=");
+    std::string shown;
+    EXPECT_TRUE(eventually(10, [&] {
+        shown = screen();
+        return has_palette_cells(shown);
+    })) << shown;
+    EXPECT_FALSE(has_colour_cells(shown)) << shown;
+    run_shell(tmux.tmux() + " send-keys q");
+    expect_ended_and_restored("0");
+}
+
+// A dumb terminal cannot show the picture: refused, and the terminal left alone.
+TEST_F(TerminalRun, RefusesADumbTerminal) {
+    start("TERM=dumb \"$TRAILS\" --terminal 2> errors");
+    expect_ended_and_restored("69");
+    EXPECT_NE(read_file(scratch / "errors").find("TERM=dumb"), std::string::npos);
+}
+
+// A show that fails says so in its own words (or not at all); on a terminal one more line says
+// what its status means.
+TEST_F(TerminalRun, SaysWhatTheStatusOfAFailedShowMeans) {
+    start("\"$TRAILS\" --headless --card no-vbe");
+    expect_ended_and_restored("1");
+    EXPECT_NE(screen().find("trails: the show ended with status 1: no VBE 2.0 controller"),
+              std::string::npos)
+        << screen();
+}
+
+// The progress line and the notice after an interrupt stay on one row of a narrow terminal
+// (the encoder is stuck, so neither changes while the screen is read).
+TEST_F(TerminalRun, StatusLinesFitANarrowTerminal) {
+    start(install_stuck_ffmpeg(scratch) + " \"$TRAILS\" --headless --record show.mp4", 30, 8);
+    std::vector<std::string> rows;
+    EXPECT_TRUE(eventually(10, [&] {
+        rows = text_rows(screen());
+        return rows.size() == 1 && rows[0].find("fps") != std::string::npos;
+    })) << screen();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(rows[0].size(), 29u) << rows[0];
+
+    ::kill(trails_pid(), SIGINT);
+    EXPECT_TRUE(eventually(5, [&] {
+        rows = text_rows(screen());
+        return rows.size() == 1 && rows[0].rfind("trails: stopping", 0) == 0;
+    })) << screen();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(rows[0].size(), 29u) << rows[0];
+    expect_ended_and_restored("130");
+}
+
 struct Ending {
     const char* name;
     std::vector<int> signals;
     const char* status;
 };
 
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
 class TerminalEnding : public TerminalRun, public testing::WithParamInterface<Ending> {};
 
-// Interrupts wind the show down or stop it; a crash-like signal kills it. The terminal is
-// given back in every case.
+// Interrupts wind the show down or stop it, as does a quit; the terminal is given back in
+// every case.
 TEST_P(TerminalEnding, RestoresTheTerminal) {
+    start_terminal_view();
     const int pid = trails_pid();
     ASSERT_GT(pid, 0);
     for (const int signal : GetParam().signals) {
@@ -148,14 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalEnding,
                          [](const auto& info) { return std::string(info.param.name); });
 // Started at a seek and paused there: the scan-outs up to it come on virtual time, then none
 // until the watcher steps on with '.'; Ctrl+P resumes, and a key still ends the show.
-class TerminalSeek : public TerminalRun {
-  protected:
-    std::string extra_arguments() const override {
-        return "--seek 700 --start-paused --timing-log times.txt";
-    }
-};
-
-TEST_F(TerminalSeek, StartsPausedAtItsScanOutAndStepsOn) {
+TEST_F(TerminalRun, StartsPausedAtItsScanOutAndStepsOn) {
+    start_terminal_view("COLORTERM=truecolor", "--seek 700 --start-paused --timing-log times.txt");
     std::string shown;
     EXPECT_TRUE(eventually(10, [&] {
         shown = screen();

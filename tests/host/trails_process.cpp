@@ -191,6 +191,21 @@ bool have_program(const std::string& name) {
     return run_shell("command -v " + name + " >/dev/null 2>&1") == 0;
 }
 
+std::string install_stuck_ffmpeg(const ScratchDirectory& directory) {
+    const std::string bin = directory / "bin";
+    ::mkdir(bin.c_str(), 0755);
+    {
+        // A child of its own holds the input open too, as an encoder's helpers might.
+        std::ofstream script(bin + "/ffmpeg");
+        script << "#!/bin/sh\n"
+               << "case \" $* \" in *\" -version \"*) exit 0 ;; esac\n"
+               << "sleep 600\n";
+    }
+    ::chmod((bin + "/ffmpeg").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    return "PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream contents;

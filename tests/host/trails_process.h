@@ -57,6 +57,10 @@ int run_shell(const std::string& command);
 std::string shell_output(const std::string& command);
 bool have_program(const std::string& name);
 
+// A program called ffmpeg in `directory`/bin that answers -version and otherwise takes no
+// input and never ends (a stuck encoder); returns the entry to put first in PATH.
+std::string install_stuck_ffmpeg(const ScratchDirectory& directory);
+
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 // Polls `condition` every 20 ms for up to `seconds`.

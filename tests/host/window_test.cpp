@@ -1,5 +1,6 @@
 // The window, for real on an X server of its own (Xvfb): it shows the show, a key typed into
-// it ends the show, and with --vsync the display's refresh paces it.
+// it ends the show, with --vsync the display's refresh paces it, and a display that is not
+// there or goes away ends the run as it should.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,5 +61,41 @@ TEST(Window, VsyncFollowsTheDisplayRefresh) {
     const double mean_ms =
         static_cast<double>(at[at.size() - 2] - at[10]) / static_cast<double>(at.size() - 12) / 1e6;
     EXPECT_GT(mean_ms, 14.268 + 0.5);
+}
+
+// Where DISPLAY names no X server: status 69, the display named, and no show that nobody sees.
+TEST(Window, NoDisplayIsStatus69) {
+    ScratchDirectory scratch;
+    const std::string display = ":7391";
+    ASSERT_FALSE(file_exists("/tmp/.X11-unix/X7391"));
+    const Finished run = run_trails(scratch, {"--frame-hashes", "hashes.txt"},
+                                    {"DISPLAY=" + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    EXPECT_EQ(run.status, 69);
+    EXPECT_EQ(run.err, "trails: cannot open display " + display + "\n");
+    EXPECT_TRUE(scratch.names().empty());
+}
+
+// The window killed under the show (its X connection closed): the fatal status, one line, and
+// no file left half-made.
+TEST(Window, LostDisplayIsAFatalError) {
+    std::string missing;
+    if (!have_tools({"xvfb-run", "xdotool"}, missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    ScratchDirectory scratch;
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  "(timeout -s KILL 30 \"$TRAILS\" --window 320x240 --frame-hashes hashes.txt"
+                  " 2> errors;"
+                  " echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "sleep 1\n"
+                  "xdotool windowkill \"$window\"\n"
+                  "wait\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "255\n");
+    EXPECT_EQ(read_file(scratch / "errors"),
+              "trails: the window's display failed: the connection to the X server was lost\n");
+    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"errors", "run.sh", "status"}));
 }
 } // namespace

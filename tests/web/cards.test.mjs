@@ -33,17 +33,27 @@ const BAD_ADDRESSES = [
   { query: "?card=bogus", option: "card", native: ["--card", "bogus"] },
   { query: "?key-at=soon", option: "key-at", native: ["--key-at", "soon"] },
   { query: "?clock=fast", option: "clock" },
+  { query: "?loop=0", option: "loop", native: ["--loop=0"] },
+  { query: "?seek=soon", option: "seek", native: ["--seek", "soon"] },
+  // Natively --seek is for a view: with --headless the program would say that first.
+  {
+    name: "seek past the end of the passes",
+    query: "?loop=2&seek=5442",
+    option: "seek",
+    native: ["--loop=2", "--seek", "5442"],
+    view: true,
+  },
 ];
 
 for (const bad of BAD_ADDRESSES) {
-  test(`a bad ${bad.option} ends with a usage error, as the native option does`, async () => {
+  test(`a bad ${bad.name ?? bad.option} ends with a usage error, as the native option does`, async () => {
     const { page } = await openPage(browser, bad.query);
     await waitForState(page, "ended");
     assert.equal(await page.evaluate(() => window.trails.status), 64);
     assert.equal(await page.evaluate(() => window.trails.scanOuts), 0);
     const output = await page.evaluate(() => window.trails.output);
     if (bad.native) {
-      const native = runNative(bad.native);
+      const native = runNative(bad.native, { headless: !bad.view });
       assert.equal(native.status, 64);
       assert.equal(
         output,

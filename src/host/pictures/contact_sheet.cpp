@@ -1,5 +1,6 @@
 #include "host/pictures/contact_sheet.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/bitmap_font.h"
@@ -25,8 +26,8 @@ std::string time_text(int64_t scan_out) {
 }
 } // namespace
 
-ContactSheet::ContactSheet(const std::string& path, Ratio aspect)
-    : thumbnail_size_{160, 160 * aspect.den / aspect.num}, file_(path) {}
+ContactSheet::ContactSheet(const std::string& path, Ratio aspect, NewFolders& folders)
+    : thumbnail_size_{160, 160 * aspect.den / aspect.num}, file_(folders.make_folder_of(path)) {}
 
 void ContactSheet::take(const ScanOut& picture) {
     scan_outs_ = picture.index + 1;
@@ -42,13 +43,15 @@ Picture ContactSheet::compose() const {
     const int rows = (count + columns - 1) / columns;
     const int cell_width = thumbnail_size_.width + GAP;
     const int cell_height = thumbnail_size_.height + LABEL_HEIGHT + GAP;
-    Picture sheet{GAP + columns * cell_width, TITLE_HEIGHT + rows * cell_height, {}};
-    sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, BACKGROUND);
-
     char title[96];
     const long long tenths = (scan_outs_ * 10 + 35) / 70;
     std::snprintf(title, sizeof title, "trails  %lld scan-outs  %lld.%lld s",
                   static_cast<long long>(scan_outs_), tenths / 10, tenths % 10);
+    // A sheet of a few thumbnails is still wide enough for its title.
+    const int width =
+        std::max(GAP + columns * cell_width, 2 * GAP + text_width(title, TITLE_SCALE));
+    Picture sheet{width, TITLE_HEIGHT + rows * cell_height, {}};
+    sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, BACKGROUND);
     draw_text(sheet, GAP, GAP, title, TITLE_COLOUR, TITLE_SCALE);
 
     for (int i = 0; i < count; ++i) {
@@ -68,12 +71,16 @@ Picture ContactSheet::compose() const {
     return sheet;
 }
 
+std::string ContactSheet::missing(int64_t) const {
+    return thumbnails_.empty() ? file_.path() + " not written: the show made no picture"
+                               : std::string();
+}
+
 void ContactSheet::finish() {
     if (thumbnails_.empty()) {
-        warn("the show made no picture; " + file_.path() + " not written");
         file_.abandon();
         return;
     }
     write_png(file_, compose(), Ratio{1, 1}, PngCompression::small);
-    file_.commit();
+    file_.finish();
 }

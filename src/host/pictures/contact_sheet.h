@@ -4,15 +4,18 @@
 
 #include "host/output_file.h"
 #include "host/picture.h"
+#include "host/pictures/new_folders.h"
 #include "host/scan_out_output.h"
 
 // One PNG that shows the whole show at a glance: a thumbnail of the first scan-out of every
 // second, labelled with its time and its scan-out number (for --screenshot).
 class ContactSheet final : public ScanOutOutput {
   public:
-    ContactSheet(const std::string& path, Ratio aspect);
+    ContactSheet(const std::string& path, Ratio aspect, NewFolders& folders);
     void take(const ScanOut& picture) override;
+    std::string missing(int64_t scan_outs) const override;
     void finish() override;
+    void commit() override { file_.commit(); }
 
     // The sheet of the thumbnails taken so far.
     Picture compose() const;

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <dirent.h>
+#include <set>
 #include <unistd.h>
 
 #include "host/exit_status.h"
@@ -29,63 +31,122 @@ void save_screenshot(const std::string& path, const ScanOut& picture, std::optio
 }
 
 Screenshots::Screenshots(std::vector<Screenshot> wanted, std::optional<PixelSize> size,
-                         Ratio aspect)
+                         Ratio aspect, NewFolders& folders)
     : size_(size), aspect_(aspect) {
     for (Screenshot& shot : wanted) {
-        auto file = std::make_unique<OutputFile>(shot.path);
+        auto file = std::make_unique<OutputFile>(folders.make_folder_of(shot.path));
         pending_.push_back({std::move(shot), std::move(file)});
     }
 }
 
 void Screenshots::take(const ScanOut& picture) {
-    scan_outs_ = picture.index + 1;
     for (Pending& shot : pending_) {
-        if (shot.wanted.scan_out != picture.index || !shot.file) {
+        if (shot.wanted.scan_out != picture.index || shot.taken) {
             continue;
         }
         write_screenshot(*shot.file, picture, size_, aspect_);
-        shot.file->commit();
-        shot.file.reset();
+        shot.file->finish();
+        shot.taken = true;
     }
+}
+
+std::string Screenshots::missing(int64_t scan_outs) const {
+    for (const Pending& shot : pending_) {
+        if (!shot.taken) {
+            return shot.wanted.path + " not written: the show made " + std::to_string(scan_outs) +
+                   " scan-outs, so there is no scan-out " + std::to_string(shot.wanted.scan_out);
+        }
+    }
+    return {};
 }
 
 void Screenshots::finish() {
     for (Pending& shot : pending_) {
-        if (shot.file) {
-            warn("the show made " + std::to_string(scan_outs_) + " scan-outs, so there is no " +
-                 std::to_string(shot.wanted.scan_out) + "; " + shot.wanted.path + " not written");
+        if (!shot.taken) {
             shot.file->abandon();
-            shot.file.reset();
         }
     }
 }
 
-PngDirectory::PngDirectory(std::string directory, std::optional<PixelSize> size, Ratio aspect)
-    : directory_(std::move(directory)), size_(size), aspect_(aspect) {
-    struct stat info {};
-    if (::stat(directory_.c_str(), &info) != 0) {
-        if (::mkdir(directory_.c_str(), 0777) != 0) {
-            throw HostError{EXIT_CANNOT_CREATE, directory_ + ": " + std::strerror(errno)};
+void Screenshots::commit() {
+    for (Pending& shot : pending_) {
+        if (shot.taken) {
+            shot.file->commit();
         }
-    } else if (!S_ISDIR(info.st_mode)) {
-        throw HostError{EXIT_CANNOT_CREATE, directory_ + ": not a directory"};
     }
-    if (::access(directory_.c_str(), W_OK | X_OK) != 0) {
+}
+
+bool is_picture_name(const std::string& name) {
+    const size_t digits = name.find_first_not_of("0123456789");
+    return digits != std::string::npos && digits >= 5 && name.substr(digits) == ".png";
+}
+
+PngDirectory::PngDirectory(std::string directory, std::optional<PixelSize> size, Ratio aspect,
+                           NewFolders& folders)
+    : directory_(std::move(directory)), size_(size), aspect_(aspect) {
+    folders.make(directory_);
+    std::string pattern = directory_ + "/.partial-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
         throw HostError{EXIT_CANNOT_CREATE, directory_ + ": " + std::strerror(errno)};
     }
+    work_ = pattern;
+}
+
+PngDirectory::~PngDirectory() {
+    if (work_.empty()) {
+        return;
+    }
+    for (const std::string& name : names_) {
+        ::unlink((work_ + "/" + name).c_str());
+    }
+    ::rmdir(work_.c_str());
 }
 
 void PngDirectory::take(const ScanOut& picture) {
     char name[32];
-    std::snprintf(name, sizeof name, "/%05lld.png", static_cast<long long>(picture.index));
+    std::snprintf(name, sizeof name, "%05lld.png", static_cast<long long>(picture.index));
     const Picture sized = picture_at_size(picture, size_);
     try {
-        save_png(directory_ + name, sized, sample_aspect({sized.width, sized.height}, aspect_),
+        save_png(work_ + "/" + name, sized, sample_aspect({sized.width, sized.height}, aspect_),
                  PngCompression::fast);
     } catch (HostError& failure) {
-        // The directory was writable when the run began: a frame it no longer takes is a
+        // The folder was writable when the run began: a frame it no longer takes is a
         // failed write of this output, not a file that could not be made.
-        failure.status = EXIT_WRITE_FAILED;
+        if (failure.status == EXIT_CANNOT_CREATE) {
+            failure.status = EXIT_WRITE_FAILED;
+        }
         throw;
+    }
+    names_.push_back(name);
+}
+
+void PngDirectory::commit() {
+    std::vector<std::string> earlier;
+    if (DIR* folder = ::opendir(directory_.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (is_picture_name(entry->d_name)) {
+                earlier.push_back(entry->d_name);
+            }
+        }
+        ::closedir(folder);
+    }
+    for (const std::string& name : names_) {
+        if (std::rename((work_ + "/" + name).c_str(), (directory_ + "/" + name).c_str()) != 0) {
+            throw HostError{EXIT_WRITE_FAILED,
+                            directory_ + "/" + name + ": " + std::strerror(errno)};
+        }
+    }
+    const std::set<std::string> made(names_.begin(), names_.end());
+    names_.clear();
+    for (const std::string& name : earlier) {
+        if (made.count(name) == 0) {
+            ::unlink((directory_ + "/" + name).c_str());
+        }
+    }
+    ::rmdir(work_.c_str());
+    work_.clear();
+    if (!earlier.empty()) {
+        warn(directory_ + ": cleared the " + std::to_string(earlier.size()) +
+             " pictures (NNNNN.png) of an earlier run");
     }
 }

@@ -1,5 +1,6 @@
 #include "host/record/ffmpeg_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -35,6 +36,9 @@ void reset_signals(posix_spawnattr_t& attributes) {
 
 // Half a second of frames: more than ffmpeg needs to start up.
 constexpr size_t QUEUED_FRAMES = 35;
+// After an interrupt: how long an encoder may take no frame (or, its input closed, not end)
+// before it is stopped. Encoding the frames still queued takes well under a second.
+constexpr auto STUCK_AFTER = std::chrono::seconds(5);
 
 void pause_briefly() {
     const timespec ten_ms{0, 10'000'000};
@@ -49,7 +53,7 @@ FfmpegProcess::~FfmpegProcess() {
     }
 }
 
-void FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_input) {
+void FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_input, int output) {
     if (messages_ != nullptr) {
         std::fclose(messages_);
     }
@@ -78,7 +82,8 @@ void FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_
     } else {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
-    posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output >= 0 ? output : fileno(messages_),
+                                     STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -105,6 +110,7 @@ void FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_
         closing_ = false;
         broken_ = false;
         fed_ = false;
+        last_taken_ = std::chrono::steady_clock::now();
         feeder_ = std::thread([this] { feed(); });
     }
 }
@@ -142,6 +148,7 @@ void FfmpegProcess::feed() {
         if (broken_) {
             break;
         }
+        last_taken_ = std::chrono::steady_clock::now();
         spare_.push_back(std::move(frame));
     }
     ::close(input_);
@@ -149,6 +156,7 @@ void FfmpegProcess::feed() {
     {
         std::lock_guard lock(mutex_);
         fed_ = true;
+        last_taken_ = std::chrono::steady_clock::now();
     }
     changed_.notify_all();
 }
@@ -167,11 +175,9 @@ void FfmpegProcess::stop_feeding() {
 void FfmpegProcess::write(const void* data, size_t bytes) {
     std::unique_lock lock(mutex_);
     while (queue_.size() >= QUEUED_FRAMES && !broken_) {
-        // Looking up now and then lets a second interrupt stop a stalled encoder.
+        // Looking up now and then lets an interrupt stop a stalled encoder.
         changed_.wait_for(lock, std::chrono::milliseconds(50));
-        lock.unlock();
-        abort_if_interrupted_twice();
-        lock.lock();
+        stop_if_stuck(lock);
     }
     if (broken_) {
         lock.unlock();
@@ -197,15 +203,20 @@ void FfmpegProcess::finish() {
         changed_.notify_all();
         while (!fed_) {
             changed_.wait_for(lock, std::chrono::milliseconds(50));
-            lock.unlock();
-            abort_if_interrupted_twice();
-            lock.lock();
+            stop_if_stuck(lock);
         }
     }
+    const bool read_input = feeder_.joinable();
     stop_feeding();
     int status = 0;
     for (;;) {
-        abort_if_interrupted_twice();
+        if (read_input) {
+            // Its input is closed: what is left is a moment's work, unless it is stuck.
+            std::unique_lock lock(mutex_);
+            stop_if_stuck(lock);
+        } else {
+            stop_if_asked();
+        }
         const pid_t done = ::waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             break;
@@ -226,9 +237,32 @@ void FfmpegProcess::finish() {
     }
 }
 
+void FfmpegProcess::stop_if_stuck(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    stop_if_asked();
+    lock.lock();
+    if (interrupts_received() == 0) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (interrupt_seen_ == std::chrono::steady_clock::time_point{}) {
+        interrupt_seen_ = now;
+    }
+    if (now - std::max(last_taken_, interrupt_seen_) < STUCK_AFTER) {
+        return;
+    }
+    lock.unlock();
+    kill();
+    fail(EXIT_INTERRUPTED, "ffmpeg took nothing in for " +
+                               std::to_string(std::chrono::seconds(STUCK_AFTER).count()) +
+                               " seconds after the interrupt: stopped it, nothing written");
+}
+
 void FfmpegProcess::kill() {
     if (pid_ > 0) {
-        // Killed first, so that a feeder blocked in a write is released.
+        // Killed first, so that a feeder blocked in a write is released; as a group, so that
+        // nothing it started keeps the pipe open.
+        ::kill(-pid_, SIGKILL);
         ::kill(pid_, SIGKILL);
     }
     {

@@ -9,6 +9,9 @@
 
 #include "host/exit_status.h"
 #include "host/host_error.h"
+#include "host/output_target.h"
+#include "host/signals.h"
+#include "host/status_line.h"
 
 namespace {
 constexpr int SCAN_OUTS_PER_SECOND = 70;
@@ -17,17 +20,12 @@ std::string size_text(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-bool is_regular_or_absent(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
-}
-
 // A work directory beside the recording, or in the temporary directory when the recording
-// goes to a device.
-std::string make_work_directory(const std::string& path) {
+// goes to a device or a FIFO.
+std::string make_work_directory(const OutputFile& file) {
     std::string pattern;
-    if (is_regular_or_absent(path)) {
-        pattern = path + ".work-XXXXXX";
+    if (!file.in_place()) {
+        pattern = temporary_beside(file.target_path(), ".work-");
     } else {
         const char* tmp = std::getenv("TMPDIR");
         pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trails-XXXXXX";
@@ -59,7 +57,7 @@ FfmpegRecorder::FfmpegRecorder(const std::string& path, RecordingFormat format,
         // GIF delays are whole hundredths of a second: 70 a second cannot be kept, 35 can.
         selection_.step = 2;
         // Made last: the destructor, which removes it, does not run if the constructor throws.
-        work_directory_ = make_work_directory(path);
+        work_directory_ = make_work_directory(file_);
     }
 }
 
@@ -105,8 +103,10 @@ std::vector<std::string> FfmpegRecorder::video_arguments(const ScanOut& first) c
                                        "bt709", "-color_trc", "bt709", "-color_range", "tv"});
     switch (format_) {
     case RecordingFormat::mp4:
-        arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                                           "-movflags", "+faststart", "-f", "mp4"});
+        arguments.insert(arguments.end(),
+                         {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-movflags",
+                          file_.in_place() ? "+frag_keyframe+empty_moov" : "+faststart", "-f",
+                          "mp4"});
         break;
     case RecordingFormat::mkv:
         arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
@@ -119,8 +119,16 @@ std::vector<std::string> FfmpegRecorder::video_arguments(const ScanOut& first) c
                           "-row-mt", "1", "-crf", "30", "-b:v", "0", "-f", "webm"});
         break;
     }
-    arguments.insert(arguments.end(), {"-y", file_.write_path()});
+    arguments.insert(arguments.end(), {"-y", output_argument()});
     return arguments;
+}
+
+std::string FfmpegRecorder::output_argument() const {
+    return file_.in_place() ? "pipe:1" : file_.write_path();
+}
+
+int FfmpegRecorder::output_descriptor() const {
+    return file_.in_place() ? file_.descriptor() : -1;
 }
 
 std::vector<std::string> FfmpegRecorder::palette_pass_arguments(const ScanOut& first) const {
@@ -143,54 +151,68 @@ std::vector<std::string> FfmpegRecorder::gif_pass_arguments() const {
             "-i",           work_directory_ + "/palette.png",
             "-lavfi",       filter,
             "-f",           "gif",
-            "-y",           file_.write_path()};
+            "-y",           output_argument()};
 }
 
 void FfmpegRecorder::start_encoder(const ScanOut& first) {
+    // The palette pass writes into the work directory; the output is the second pass's.
     encoder_.start(format_ == RecordingFormat::gif ? palette_pass_arguments(first)
                                                    : video_arguments(first),
-                   true);
+                   true, format_ == RecordingFormat::gif ? -1 : output_descriptor());
     started_ = true;
+}
+
+template <class Step> void FfmpegRecorder::encoder_step(Step step) {
+    try {
+        step();
+    } catch (const HostError&) {
+        if (file_.reader_gone()) {
+            throw HostError{EXIT_BROKEN_PIPE, {}};
+        }
+        throw;
+    }
 }
 
 void FfmpegRecorder::take(const ScanOut& picture) {
     if (!selection_.wants(picture.index)) {
         return;
     }
-    if (!started_) {
-        start_encoder(picture);
-    }
-    encoder_.write(picture.pixels, static_cast<size_t>(picture.width) * picture.height * 4);
+    encoder_step([&] {
+        if (!started_) {
+            start_encoder(picture);
+        }
+        encoder_.write(picture.pixels, static_cast<size_t>(picture.width) * picture.height * 4);
+    });
     ++frames_;
+}
+
+std::string FfmpegRecorder::missing(int64_t scan_outs) const {
+    return frames_ == 0 ? missing_range(file_.path(), selection_, scan_outs) : std::string();
 }
 
 void FfmpegRecorder::finish() {
     if (frames_ == 0) {
-        warn("no scan-out in the recorded range; " + file_.path() + " not written");
         file_.abandon();
         return;
     }
-    encoder_.finish();
+    encoder_step([&] { encoder_.finish(); });
     if (format_ == RecordingFormat::gif) {
         // The second pass takes a while after the show has ended: say what is going on, on
         // a line that goes away however the pass ends.
-        struct Notice {
-            bool shown = ::isatty(STDERR_FILENO) != 0;
-            ~Notice() {
-                if (shown) {
-                    std::fprintf(stderr, "\r\033[K");
-                }
-            }
-        } notice;
-        if (notice.shown) {
-            std::fprintf(stderr, "trails: making %s from %lld frames...", file_.path().c_str(),
-                         static_cast<long long>(frames_));
-            std::fflush(stderr);
-        }
-        encoder_.start(gif_pass_arguments(), false);
-        encoder_.finish();
+        StatusLine notice;
+        notice.show("trails: making " + file_.path() + " from " + std::to_string(frames_) +
+                    " frames..." +
+                    (interrupts_received() > 0 ? " (press Ctrl+C again to stop at once)" : ""));
+        encoder_step([&] {
+            encoder_.start(gif_pass_arguments(), false, output_descriptor());
+            encoder_.finish();
+        });
     }
     remove_work_directory();
+    file_.finish();
+}
+
+void FfmpegRecorder::commit() {
     file_.commit();
 }
 

@@ -22,7 +22,9 @@ class CrtRecording final : public ScanOutOutput {
         look_ = crt_picture(picture.pixels, picture.width, picture.height, scale);
         recording_->take({picture.index, look_.width, look_.height, look_.pixels.data()});
     }
+    std::string missing(int64_t scan_outs) const override { return recording_->missing(scan_outs); }
     void finish() override { recording_->finish(); }
+    void commit() override { recording_->commit(); }
 
   private:
     std::unique_ptr<ScanOutOutput> recording_;

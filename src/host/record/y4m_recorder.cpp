@@ -54,11 +54,14 @@ void Y4mRecorder::take(const ScanOut& picture) {
     ++frames_;
 }
 
+std::string Y4mRecorder::missing(int64_t scan_outs) const {
+    return frames_ == 0 ? missing_range(file_.path(), selection_, scan_outs) : std::string();
+}
+
 void Y4mRecorder::finish() {
     if (frames_ == 0) {
-        warn("no scan-out in the recorded range; " + file_.path() + " not written");
         file_.abandon();
         return;
     }
-    file_.commit();
+    file_.finish();
 }

@@ -12,7 +12,9 @@ class Y4mRecorder final : public ScanOutOutput {
     Y4mRecorder(const std::string& path, ScanOutSelection selection, PixelSize size,
                 Ratio pixel_aspect);
     void take(const ScanOut& picture) override;
+    std::string missing(int64_t scan_outs) const override;
     void finish() override;
+    void commit() override { file_.commit(); }
 
   private:
     void write_header();

@@ -20,10 +20,13 @@ bool looks_same(uint32_t a, uint32_t b) {
     return true;
 }
 
-void append_colour(std::string& out, int which, uint32_t colour) {
+void append_colour(std::string& out, int which, uint32_t colour, TerminalColours colours) {
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "\033[%d;2;%u;%u;%um", which,
-                                     (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+    const int length =
+        colours == TerminalColours::direct
+            ? std::snprintf(text, sizeof text, "\033[%d;2;%u;%u;%um", which, (colour >> 16) & 0xFF,
+                            (colour >> 8) & 0xFF, colour & 0xFF)
+            : std::snprintf(text, sizeof text, "\033[%d;5;%dm", which, palette_index(colour));
     out.append(text, static_cast<size_t>(length));
 }
 
@@ -44,23 +47,36 @@ CellLayout fit_cells(int columns, int rows, Ratio aspect) {
     return layout;
 }
 
-CellPicture cells_of(const uint32_t* pixels, int width, int height, const CellLayout& layout) {
+CellPicture cells_of(const uint32_t* pixels, int width, int height, const CellLayout& layout,
+                     TerminalColours colours) {
     CellPicture cells;
     cells.layout = layout;
+    cells.colours = colours;
     if (layout.columns > 0 && layout.rows > 0) {
         cells.pixels = scale_area(pixels, width, height, {layout.columns, layout.rows * 2});
+    }
+    if (colours == TerminalColours::palette) {
+        for (uint32_t& pixel : cells.pixels.pixels) {
+            pixel = palette_colour(palette_index(pixel));
+        }
     }
     return cells;
 }
 
 void encode_cells(CellPicture& before, const CellPicture& after, std::string& out) {
     const CellLayout& layout = after.layout;
-    const bool everything = !(before.layout == layout) || before.pixels.pixels.empty();
+    const TerminalColours colours = after.colours;
+    const bool everything =
+        !(before.layout == layout) || before.pixels.pixels.empty() || before.colours != colours;
     if (everything) {
         // The cleared screen is black: black cells need no drawing.
-        out += "\033[0;48;2;0;0;0m\033[2J";
-        before = CellPicture{layout, Picture{after.pixels.width, after.pixels.height,
-                                             std::vector<uint32_t>(after.pixels.pixels.size(), 0)}};
+        out += "\033[0m";
+        append_colour(out, 48, 0, colours);
+        out += "\033[2J";
+        before = CellPicture{layout,
+                             Picture{after.pixels.width, after.pixels.height,
+                                     std::vector<uint32_t>(after.pixels.pixels.size(), 0)},
+                             colours};
     }
     uint32_t foreground = NO_COLOUR;
     uint32_t background = everything ? 0 : NO_COLOUR;
@@ -83,17 +99,17 @@ void encode_cells(CellPicture& before, const CellPicture& after, std::string& ou
             }
             if (upper == lower) {
                 if (background != lower) {
-                    append_colour(out, 48, lower);
+                    append_colour(out, 48, lower, colours);
                     background = lower;
                 }
                 out += ' ';
             } else {
                 if (foreground != upper) {
-                    append_colour(out, 38, upper);
+                    append_colour(out, 38, upper, colours);
                     foreground = upper;
                 }
                 if (background != lower) {
-                    append_colour(out, 48, lower);
+                    append_colour(out, 48, lower, colours);
                     background = lower;
                 }
                 out += UPPER_HALF_BLOCK;

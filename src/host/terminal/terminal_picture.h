@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/picture.h"
+#include "host/terminal/terminal_colours.h"
 
 // The picture in character cells: each cell is an upper half block whose foreground is the
 // upper pixel and whose background the lower one, so a cell (about twice as tall as wide)
@@ -20,12 +21,15 @@ struct CellLayout {
 // The largest picture of `aspect` that fits a terminal of `columns` x `rows`, centred.
 CellLayout fit_cells(int columns, int rows, Ratio aspect);
 
-// The colours of a picture laid out in cells: 2 * rows pixel rows of `columns` pixels.
+// The colours of a picture laid out in cells: 2 * rows pixel rows of `columns` pixels, each
+// one the terminal can show.
 struct CellPicture {
     CellLayout layout;
     Picture pixels;
+    TerminalColours colours = TerminalColours::direct;
 };
-CellPicture cells_of(const uint32_t* pixels, int width, int height, const CellLayout& layout);
+CellPicture cells_of(const uint32_t* pixels, int width, int height, const CellLayout& layout,
+                     TerminalColours colours);
 
 // Appends to `out` the bytes that turn the screen from showing `before` into showing `after`;
 // with no `before` (or another layout) every cell is drawn. Colours that moved by no more

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,7 +16,7 @@
 #include "host/signals.h"
 
 namespace {
-constexpr char ENTER[] = "\033[?1049h\033[?25l\033[0;48;2;0;0;0m\033[2J";
+constexpr char ENTER[] = "\033[?1049h\033[?25l\033[0m\033[2J";
 constexpr char LEAVE[] = "\033[0m\033[?25h\033[?1049l";
 
 int output = -1;
@@ -59,9 +61,16 @@ void install_hooks() {
 
 namespace terminal_screen {
 
-void open() {
+TerminalColours open() {
     if (!::isatty(STDOUT_FILENO)) {
         throw HostError{EXIT_NO_SERVICE, "--terminal: standard output is not a terminal"};
+    }
+    const char* term = std::getenv("TERM");
+    const std::optional<TerminalColours> colours = terminal_colours(term, std::getenv("COLORTERM"));
+    if (!colours) {
+        throw HostError{EXIT_NO_SERVICE, std::string("--terminal: this terminal (TERM=") +
+                                             (term != nullptr ? term : "") +
+                                             ") cannot show pictures; try --headless"};
     }
     const char* name = ::ttyname(STDOUT_FILENO);
     output = name == nullptr ? -1 : ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -70,6 +79,7 @@ void open() {
                                              std::strerror(errno)};
     }
     install_hooks();
+    return *colours;
 }
 
 int output_descriptor() {

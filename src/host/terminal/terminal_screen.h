@@ -1,4 +1,5 @@
 #pragma once
+#include "host/terminal/terminal_colours.h"
 
 // The terminal as the terminal view borrows it: keys unbuffered and unechoed on standard input,
 // the alternate screen with the cursor hidden on its own descriptor of the terminal. Whatever
@@ -7,8 +8,9 @@
 namespace terminal_screen {
 
 // Opens the terminal that standard output names, for non-blocking writes of our own (the
-// shell's descriptor stays as it was). Throws HostError (69) when there is none.
-void open();
+// shell's descriptor stays as it was), and returns how it takes colours. Throws HostError
+// (69) when there is none, or when it cannot show pictures (TERM=dumb).
+TerminalColours open();
 int output_descriptor();
 
 // Keys one by one, without echo; Ctrl+C still interrupts. Does nothing unless standard input

@@ -16,9 +16,10 @@ constexpr auto CLOSING_GRACE = std::chrono::milliseconds(300);
 } // namespace
 
 std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect) {
-    terminal_screen::open();
+    const TerminalColours colours = terminal_screen::open();
     std::unique_ptr<TerminalView> self(new TerminalView());
     self->aspect_ = aspect;
+    self->colours_ = colours;
     self->keys_from_terminal_ = ::isatty(STDIN_FILENO) != 0;
     terminal_screen::take_keys();
     catch_terminal_stop();
@@ -156,7 +157,7 @@ void TerminalView::write_frames() {
             layout = newest_layout_;
             fresh_ = false;
         }
-        const CellPicture cells = cells_of(picture.data(), width, height, layout);
+        const CellPicture cells = cells_of(picture.data(), width, height, layout, colours_);
         bytes.clear();
         encode_cells(shown, cells, bytes);
         if (!write_out(bytes)) {

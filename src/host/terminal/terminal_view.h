@@ -14,7 +14,8 @@
 #include "platform/keyboard.h"
 #include "platform/video_card.h"
 
-// The show in the terminal, in real time. The show's thread only hands each scan-out over; a
+// The show in the terminal, in real time, in the colours it takes (24-bit, or the 256-colour
+// palette). The show's thread only hands each scan-out over; a
 // thread of the view turns the newest one into characters and writes them as fast as the
 // terminal takes them. A slow terminal therefore loses frames, never slows the show.
 class TerminalView {
@@ -43,6 +44,7 @@ class TerminalView {
     CellLayout current_layout();
 
     Ratio aspect_;
+    TerminalColours colours_ = TerminalColours::direct;
     std::thread writer_;
     std::mutex mutex_;
     std::condition_variable wake_;

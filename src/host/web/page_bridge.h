@@ -2,11 +2,12 @@
 #include <cstdint>
 
 #include "host/keys.h"
-#include "platform/video_card.h"
+#include "host/options.h"
+#include "host/picture.h"
 
 // What the page's script offers the program: its monotonic clock, a way to hand control back to
-// the browser until a moment or for one turn of its event loop, the pictures, and the keys.
-// While the program waits here the browser draws, takes input and runs its timers.
+// the browser until a moment or for one turn of its event loop, the canvas, the downloads, and
+// the keys. While the program waits here the browser draws, takes input and runs its timers.
 
 // The show's time in milliseconds: the page's monotonic clock less the time it was hidden.
 double page_show_time_ms();
@@ -16,11 +17,25 @@ double page_monotonic_ms();
 void page_wait_until_ms(double ms);
 // Suspends for one turn of the browser's event loop.
 void page_yield();
+// Suspends until a key comes or a little while has passed: for a show that stands paused.
+void page_idle();
+// Suspends until the browser has drawn the picture it was last given.
+void page_wait_for_frame();
 
-// Hands a scan-out to the page: it keeps the newest picture for its next animation frame, the
-// hash for frameHashes() and the time the hash took, so that measurements can tell the show's
-// own work from it.
-void page_scan_out(const ScanOut& picture, uint64_t hash, double hash_ms);
+// Scan-out `index` reached the host: the page keeps its hash for frameHashes() and the time the
+// hash took, so that measurements can tell the show's own work from it.
+void page_scan_out(int64_t index, uint64_t hash, double hash_ms);
+
+// The picture the page is to draw on its next animation frame. `display` is the size in device
+// pixels that it must be shown at (one device pixel per picture pixel), or 0 x 0 for the page's
+// own fit.
+void page_show(const Picture& picture, PixelSize display);
+// The area the page can show a picture in, in device pixels.
+PixelSize page_view_area();
+
+// Offers `picture`, scan-out `index`, as a PNG download named after it; `pixel_aspect` (width :
+// height of one pixel) is marked in the file as natively.
+void page_save_picture(int64_t index, const Picture& picture, Ratio pixel_aspect);
 
 // The oldest key the page has taken since the last call: its position name as the browser says
 // it ("KeyA", "Space") in `code`, and the modifiers held with it. False when none is waiting.

@@ -16,8 +16,15 @@ double ms_at(int64_t dots) {
 
 void PageClock::take_turn_if_due() {
     if (page_monotonic_ms() - last_turn_ms_ >= TURN_MS) {
+        leaving();
         page_yield();
         resumed();
+    }
+}
+
+void PageClock::leaving() {
+    if (before_turn) {
+        before_turn();
     }
 }
 
@@ -37,6 +44,7 @@ void PageRealClock::wait_until(int64_t dots) {
         take_turn_if_due(); // the show is behind: time has moved on without a wait
         return;
     }
+    leaving();
     page_wait_until_ms(ms_at(dots));
     resumed();
 }

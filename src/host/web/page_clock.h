@@ -5,17 +5,22 @@
 #include "platform/clock.h"
 
 // The clocks of the emulated PC in a page. A page cannot block: where the PC waits, control goes
-// back to the browser, which resumes the wait later; `on_resume` runs each time it does, since
-// only then can the page have taken input.
+// back to the browser, which resumes the wait later. `before_turn` runs each time control is
+// about to go, since the browser draws only while it has it; `on_resume` each time it comes
+// back, since only then can the page have taken input.
 class PageClock : public Clock {
   public:
+    std::function<void()> before_turn;
     std::function<void()> on_resume;
 
-  protected:
     // Hands the browser a turn when it has had none for about an animation frame, however busy
-    // the PC is (on the virtual clock, or on a machine too slow for the show's 70 Hz), so that
-    // the page still draws and takes keys.
+    // the PC is (on the virtual clock, on a machine too slow for the show's 70 Hz, or while
+    // the PC runs ahead of this clock), so that the page still draws and takes keys.
     void take_turn_if_due();
+
+  protected:
+    // Control is about to go to the browser.
+    void leaving();
     // Control came back from the browser.
     void resumed();
 

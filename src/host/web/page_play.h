@@ -9,8 +9,14 @@ struct PagePlaySettings {
     bool key_at_start = false;
     std::optional<int64_t> key_at_retrace;
     bool virtual_clock = false;
+    int64_t passes = 1; // 0: for ever
+    std::optional<int64_t> seek;
+    bool start_paused = false;
+    bool crt = false;
+    bool square_pixels = false;
 };
 
-// Plays the show once on a fresh emulated PC, its pictures and waits going through the page.
-// Returns the exit status; what the native program would print has been printed.
+// Plays the show on a fresh emulated PC, again on a fresh one each time it ends by itself while
+// passes are left, its pictures, waits and keys going through the page. Returns the exit status;
+// what the native program would print has been printed.
 int play_in_page(const PagePlaySettings& settings);

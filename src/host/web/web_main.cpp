@@ -4,9 +4,11 @@
 #include "host/web/page_play.h"
 
 extern "C" {
-// `key_at_retrace` below 0 strikes no key at a retrace. Returns the exit status.
+// `key_at_retrace` and `seek` below 0 mean none; `passes` 0 is for ever. Returns the exit
+// status.
 EMSCRIPTEN_KEEPALIVE int trails_play(const char* card, int key_at_start, double key_at_retrace,
-                                     int virtual_clock) {
+                                     int virtual_clock, double passes, double seek,
+                                     int start_paused, int crt, int square_pixels) {
     PagePlaySettings settings;
     settings.card = card;
     settings.key_at_start = key_at_start != 0;
@@ -14,6 +16,13 @@ EMSCRIPTEN_KEEPALIVE int trails_play(const char* card, int key_at_start, double 
         settings.key_at_retrace = static_cast<int64_t>(key_at_retrace);
     }
     settings.virtual_clock = virtual_clock != 0;
+    settings.passes = static_cast<int64_t>(passes);
+    if (seek >= 0) {
+        settings.seek = static_cast<int64_t>(seek);
+    }
+    settings.start_paused = start_paused != 0;
+    settings.crt = crt != 0;
+    settings.square_pixels = square_pixels != 0;
     return play_in_page(settings);
 }
 }

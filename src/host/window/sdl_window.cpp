@@ -9,8 +9,35 @@
 #include "host/host_error.h"
 #include "host/keys.h"
 #include "host/window/streaming_copy.h"
+#include "host/window/x11_errors.h"
 
 namespace {
+// The display that DISPLAY and WAYLAND_DISPLAY name, and only that: unless the user chose a
+// video driver (SDL_VIDEODRIVER, e.g. offscreen), SDL may try no other, which would play the
+// show where nobody sees it. Returns the display's name for messages; throws HostError (69)
+// when none is named.
+std::string choose_video_driver() {
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr ? std::string(value) : std::string();
+    };
+    const std::string chosen = named("SDL_VIDEODRIVER");
+    const std::string x11 = named("DISPLAY");
+    const std::string wayland = named("WAYLAND_DISPLAY");
+    const std::string display =
+        wayland.empty() ? x11 : (x11.empty() ? wayland : wayland + " or " + x11);
+    if (!chosen.empty()) {
+        return display.empty() ? "(SDL_VIDEODRIVER=" + chosen + ")" : display;
+    }
+    if (display.empty()) {
+        throw HostError{EXIT_NO_SERVICE,
+                        "cannot open a display: DISPLAY is not set (try --terminal or --headless)"};
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                wayland.empty() ? "x11" : (x11.empty() ? "wayland" : "wayland,x11"));
+    return display;
+}
+
 KeyModifiers modifiers(const SDL_Keysym& key) {
     return {(key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0};
 }
@@ -54,12 +81,7 @@ void widen_row(const uint32_t* source, uint32_t* out, int width, int factor) {
 } // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver == nullptr && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        throw HostError{EXIT_NO_SERVICE,
-                        "no display available (DISPLAY is not set); try --terminal or --headless"};
-    }
+    const std::string display = choose_video_driver();
     // Interrupts are trails' own business: they wind the show down rather than close a window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!settings.vsync) {
@@ -68,8 +90,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw HostError{EXIT_NO_SERVICE,
-                        std::string("no display available (") + SDL_GetError() + ")"};
+        throw HostError{EXIT_NO_SERVICE, "cannot open display " + display};
     }
     std::unique_ptr<SdlWindow> self(new SdlWindow());
     self->settings_ = settings;
@@ -89,6 +110,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
     if (settings.vsync) {
         self->open_renderer();
     }
+    watch_x11_errors(self->window_);
     return self;
 }
 
@@ -104,6 +126,11 @@ void SdlWindow::open_renderer() {
 }
 
 SdlWindow::~SdlWindow() {
+    if (!x11_failure().empty()) {
+        // Taking the window down waits for the server's answers, which a broken connection
+        // never brings: it is left to go with the process.
+        return;
+    }
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
     }
@@ -333,6 +360,9 @@ void SdlWindow::toggle_fullscreen() {
 }
 
 void SdlWindow::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey) {
+    if (const std::string failure = x11_failure(); !failure.empty()) {
+        throw HostError{EXIT_FATAL, "the window's display failed: " + failure};
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
