@@ -72,7 +72,8 @@ int32_t moved_cells[PARTICLE_POOL_SIZE][2];
 // beyond the range of an int, must fail both: the SSE2 conversion gives INT32_MIN for them, and
 // the portable path clamps to [-2, 400] first (a NaN to -2).
 bool within_cells(int32_t value, int lowest, int highest) {
-    return static_cast<uint32_t>(value - lowest) <= static_cast<uint32_t>(highest - lowest);
+    return static_cast<uint32_t>(value) - static_cast<uint32_t>(lowest) <=
+           static_cast<uint32_t>(highest - lowest);
 }
 
 #if defined(__SSE2__)
