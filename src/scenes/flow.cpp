@@ -71,9 +71,12 @@ int32_t moved_cells[PARTICLE_POOL_SIZE][2];
 // 3 <= v < 317 when trunc(v) is 3 to 316, -1 < v < 320 when it is 0 to 319. A NaN, or a value
 // beyond the range of an int, must fail both: the SSE2 conversion gives INT32_MIN for them, and
 // the portable path clamps to [-2, 400] first (a NaN to -2).
-bool within_cells(int32_t value, int lowest, int highest) {
-    return static_cast<uint32_t>(value) - static_cast<uint32_t>(lowest) <=
-           static_cast<uint32_t>(highest - lowest);
+bool cell_within(const int32_t* cell, int left, int right, int top, int bottom) {
+    const uint32_t across = static_cast<uint32_t>(cell[0]) - static_cast<uint32_t>(left);
+    const uint32_t down = static_cast<uint32_t>(cell[1]) - static_cast<uint32_t>(top);
+    // Both coordinates in one test: & rather than &&, which would branch twice.
+    return (across <= static_cast<uint32_t>(right - left)) &
+           (down <= static_cast<uint32_t>(bottom - top));
 }
 
 #if defined(__SSE2__)
@@ -137,7 +140,9 @@ bool move(int k, int32_t* cell_to) {
     // The slope needs the left and upper neighbours of the pixel inside the field: rows 1 to 199
     // have them. A particle standing anywhere else can only have been placed there from outside;
     // it is removed. (Its x is above 0, so x < 320 is 0 < x < 320.)
-    if (!(bits_of(particle.x) < bits_of(SCREEN_WIDTH) && within(particle.y, 1.0f, SCREEN_HEIGHT))) {
+    const bool x_within = bits_of(particle.x) < bits_of(SCREEN_WIDTH);
+    const bool y_within = within(particle.y, 1.0f, SCREEN_HEIGHT);
+    if (!(x_within & y_within)) {
         particle.x = 0.0f;
         return false;
     }
@@ -146,19 +151,16 @@ bool move(int k, int32_t* cell_to) {
 }
 
 void draw(int k, const int32_t* cell) {
-    const int32_t column = cell[0];
-    const int32_t row = cell[1];
     // Inside the area, columns and rows 3 to 316 and 3 to 196, the particle lives on.
-    if (within_cells(column, MARGIN, SCREEN_WIDTH - MARGIN - 1) &&
-        within_cells(row, MARGIN, SCREEN_HEIGHT - MARGIN - 1)) {
-        FrameBuffer[row * SCREEN_WIDTH + column] = ColourTable[k];
+    if (cell_within(cell, MARGIN, SCREEN_WIDTH - MARGIN - 1, MARGIN, SCREEN_HEIGHT - MARGIN - 1)) {
+        FrameBuffer[cell[1] * SCREEN_WIDTH + cell[0]] = ColourTable[k];
         return;
     }
     // It has left the area: drawn once where it stands, then dead. The real field never moves a
     // particle a whole pixel in a frame, so it is always still on the screen; after a jump over
     // a steeper field it may not be, and is not drawn.
-    if (within_cells(column, 0, SCREEN_WIDTH - 1) && within_cells(row, 0, SCREEN_HEIGHT - 1)) {
-        FrameBuffer[row * SCREEN_WIDTH + column] = ColourTable[k];
+    if (cell_within(cell, 0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1)) {
+        FrameBuffer[cell[1] * SCREEN_WIDTH + cell[0]] = ColourTable[k];
     }
     ParticlePool[k].x = 0.0f;
 }
