@@ -1,6 +1,8 @@
 #include "x_display.h"
 
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 bool have_tools(std::initializer_list<const char*> tools, std::string& missing) {
     for (const char* tool : tools) {
@@ -19,6 +21,10 @@ int run_with_display(const ScratchDirectory& scratch, const std::string& script)
              << "export SDL_VIDEODRIVER=x11 TRAILS='" << TRAILS_EXECUTABLE << "'\n"
              << script;
     }
-    return run_shell("timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" +
-                     scratch / "run.sh" + "' >/dev/null 2>&1");
+    // Tests run side by side: each starts its search for a free display at a number of its own,
+    // since two xvfb-run -a that start together can both pick the same one and one then fails.
+    const int first_display = 100 + static_cast<int>(::getpid() % 20000);
+    return run_shell("timeout 60 xvfb-run -a -n " + std::to_string(first_display) +
+                     " -s '-screen 0 1280x1024x24' sh '" + scratch / "run.sh" +
+                     "' >/dev/null 2>&1");
 }
