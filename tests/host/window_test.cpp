@@ -47,7 +47,12 @@ TEST(Window, VsyncFollowsTheDisplayRefresh) {
         GTEST_SKIP() << missing << " is not installed";
     }
     ScratchDirectory scratch;
-    ASSERT_EQ(run_with_display(scratch, "exec \"$TRAILS\" --vsync --window 320x240 --key-at 140 "
+    // With vsync SDL renders through Mesa, whose worker threads are still running at exit, and
+    // LeakSanitizer's tracer now and then crashes on them ("Tracer caught signal 11") and fails
+    // the run. The window's own leaks are checked by the runs without vsync.
+    ASSERT_EQ(run_with_display(scratch, "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                        "detect_leaks=0\"\n"
+                                        "exec \"$TRAILS\" --vsync --window 320x240 --key-at 140 "
                                         "--timing-log times.txt\n"),
               0);
     std::ifstream times(scratch / "times.txt");
