@@ -104,3 +104,10 @@ Ratio sample_aspect(PixelSize size, Ratio display) {
     const int64_t divisor = std::gcd(num, den);
     return {static_cast<int>(num / divisor), static_cast<int>(den / divisor)};
 }
+
+void copy_picture(const ScanOut& source, Picture& into) {
+    into.width = source.width;
+    into.height = source.height;
+    into.pixels.assign(source.pixels,
+                       source.pixels + static_cast<size_t>(source.width) * source.height);
+}

@@ -15,6 +15,9 @@ struct Picture {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// `into` becomes a copy of the scan-out, keeping its storage from one picture to the next.
+void copy_picture(const ScanOut& source, Picture& into);
+
 // Every target pixel takes the source pixel under its centre: sharp blocks, for showing the
 // card's pixels larger.
 Picture scale_nearest(const ScanOut& source, PixelSize size);

@@ -48,10 +48,7 @@ std::unique_ptr<Clock> Watching::clock_for_pass() {
 }
 
 void Watching::take(const ScanOut& picture) {
-    latest_.width = picture.width;
-    latest_.height = picture.height;
-    latest_.pixels.assign(picture.pixels,
-                          picture.pixels + static_cast<size_t>(picture.width) * picture.height);
+    copy_picture(picture, latest_);
     latest_index_ = picture.index;
     if (recording_) {
         recording_->take(picture);

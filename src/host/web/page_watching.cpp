@@ -7,10 +7,7 @@ PageWatching::PageWatching(PlaybackClock& clock, PageWatchingSettings settings)
     : clock_(clock), settings_(std::move(settings)), controls_(clock_, settings_.playback) {}
 
 void PageWatching::take(const ScanOut& picture) {
-    latest_.width = picture.width;
-    latest_.height = picture.height;
-    latest_.pixels.assign(picture.pixels,
-                          picture.pixels + static_cast<size_t>(picture.width) * picture.height);
+    copy_picture(picture, latest_);
     latest_index_ = picture.index;
     presented_ = false;
     const bool was_showing = showing_;
