@@ -10,13 +10,15 @@
 #endif
 
 namespace {
-// Frames in the ring per worker: one being hashed, the others waiting or hashed and not yet
-// written out.
-constexpr int FRAMES_PER_WORKER = 3;
-// A sleeping worker is woken once this many frames wait for one: a worker that finishes a hash
-// then mostly finds the next frame waiting, and the show's thread rarely has to wake one, which
-// costs it more than copying a picture.
-constexpr int64_t FRAMES_TO_WAKE_A_WORKER = 3;
+// Frames a worker hashes side by side.
+constexpr int FRAMES_PER_BATCH = 4;
+// How long an idle worker looks for a batch before it sleeps: longer than the show takes to
+// make one on the virtual clock. Waking a sleeping worker costs the recording thread more than
+// a third of a frame here, so a worker asleep is the exception while the show runs unpaced.
+constexpr int64_t WORKER_SPIN_NS = 500'000;
+// How long the recording thread looks for the oldest frame's hash before it sleeps, when every
+// frame of the ring is still being hashed: about as long as a batch takes.
+constexpr int64_t RECORDER_SPIN_NS = 500'000;
 
 // The copy is read once, by a worker on another processor: stores that bypass the caches write
 // it without first fetching the lines a worker last read, and leave the show's own data in this
@@ -38,7 +40,8 @@ void copy_picture(uint32_t* to, const uint32_t* from, size_t words) {
 } // namespace
 
 FrameHashLog::FrameHashLog(const std::string& path, int workers)
-    : file_(path), ring_(static_cast<size_t>(FRAMES_PER_WORKER * std::max(1, workers))) {
+    : file_(path), ring_size_(2 * FRAMES_PER_BATCH * std::max(1, workers)),
+      ring_(std::make_unique<Frame[]>(static_cast<size_t>(ring_size_))) {
     for (int i = 0; i < std::max(1, workers); ++i) {
         workers_.emplace_back([this] { hash_frames(); });
     }
@@ -50,101 +53,111 @@ FrameHashLog::~FrameHashLog() {
 
 int FrameHashLog::default_workers() {
     const auto processors = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(processors - 1, 1, 8);
+    return std::clamp(processors - 1, 1, 2);
 }
 
 void FrameHashLog::record(const ScanOut& picture) {
-    std::unique_lock lock(mutex_);
     std::string lines = take_hashed_lines();
-    const auto size = static_cast<int64_t>(ring_.size());
-    while (recorded_ - written_ == size) {
-        waiting_frame_.notify_all();
-        hashed_frame_.wait(lock,
-                           [&] { return ring_[static_cast<size_t>(written_ % size)].hashed; });
+    const int64_t number = recorded_.load();
+    if (number - written_ == ring_size_) {
+        wait_for_oldest_hash();
         lines += take_hashed_lines();
     }
     // The frame is this thread's until it is counted as recorded: no worker looks at it.
-    Frame& frame = ring_[static_cast<size_t>(recorded_ % size)];
-    lock.unlock();
-    if (!lines.empty()) {
-        file_.write(lines.data(), lines.size());
-    }
+    Frame& frame = frame_number(number);
     const size_t words = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
     frame.index = picture.index;
     frame.width = picture.width;
     frame.height = picture.height;
     frame.pixels.resize(words);
     copy_picture(frame.pixels.data(), picture.pixels, words);
-    lock.lock();
-    ++recorded_;
-    const bool wake = recorded_ - taken_ >= FRAMES_TO_WAKE_A_WORKER;
-    lock.unlock();
-    if (wake) {
-        waiting_frame_.notify_one();
+    recorded_.store(number + 1);
+    // Wakes a sleeping worker only when fewer are looking for frames than batches are waiting.
+    workers_waiting_.notify_one((number + 1 - taken_.load()) / FRAMES_PER_BATCH);
+    if (!lines.empty()) {
+        file_.write(lines.data(), lines.size());
     }
 }
 
 void FrameHashLog::finish() {
-    waiting_frame_.notify_all();
-    {
-        std::unique_lock lock(mutex_);
-        const auto size = static_cast<int64_t>(ring_.size());
-        while (written_ < recorded_) {
-            hashed_frame_.wait(lock,
-                               [&] { return ring_[static_cast<size_t>(written_ % size)].hashed; });
-            const std::string lines = take_hashed_lines();
-            lock.unlock();
-            file_.write(lines.data(), lines.size());
-            lock.lock();
-        }
+    while (written_ < recorded_.load()) {
+        wait_for_oldest_hash();
+        const std::string lines = take_hashed_lines();
+        file_.write(lines.data(), lines.size());
     }
     stop_workers();
     file_.finish();
 }
 
+// The workers may have left the oldest frame waiting for a batch to fill: they take what there
+// is meanwhile.
+void FrameHashLog::wait_for_oldest_hash() {
+    Frame& oldest = frame_number(written_);
+    draining_.store(true);
+    workers_waiting_.notify_one();
+    recorder_waiting_.wait([&] { return oldest.hashed.load(); }, RECORDER_SPIN_NS);
+    draining_.store(false);
+}
+
 std::string FrameHashLog::take_hashed_lines() {
     std::string lines;
-    const auto size = static_cast<int64_t>(ring_.size());
-    while (written_ < recorded_) {
-        Frame& frame = ring_[static_cast<size_t>(written_ % size)];
-        if (!frame.hashed) {
+    const int64_t recorded = recorded_.load();
+    while (written_ < recorded) {
+        Frame& frame = frame_number(written_);
+        if (!frame.hashed.load()) {
             break;
         }
         char line[64];
         const int length = std::snprintf(line, sizeof line, "%" PRId64 " %016" PRIx64 "\n",
                                          frame.index, frame.hash);
         lines.append(line, static_cast<size_t>(length));
-        frame.hashed = false;
+        frame.hashed.store(false);
         ++written_;
     }
     return lines;
 }
 
+bool FrameHashLog::batch_ready() const {
+    const int64_t waiting = recorded_.load() - taken_.load();
+    return waiting >= FRAMES_PER_BATCH || (waiting > 0 && draining_.load());
+}
+
+// A worker takes the frames in the order they were recorded, each frame once, a batch at a
+// time: a batch is hashed in a fraction of the time its frames take one by one.
 void FrameHashLog::hash_frames() {
-    std::unique_lock lock(mutex_);
     for (;;) {
-        waiting_frame_.wait(lock, [&] { return stopping_ || taken_ < recorded_; });
-        if (taken_ == recorded_) {
+        int64_t first = taken_.load();
+        const int64_t waiting = recorded_.load() - first;
+        if (waiting >= FRAMES_PER_BATCH || (waiting > 0 && draining_.load())) {
+            const int count = static_cast<int>(std::min<int64_t>(waiting, FRAMES_PER_BATCH));
+            if (!taken_.compare_exchange_weak(first, first + count)) {
+                continue; // another worker took them
+            }
+            ScanOut pictures[FRAMES_PER_BATCH];
+            uint64_t hashes[FRAMES_PER_BATCH];
+            for (int k = 0; k < count; ++k) {
+                const Frame& frame = frame_number(first + k);
+                pictures[k] = ScanOut{frame.index, frame.width, frame.height, frame.pixels.data()};
+            }
+            frame_hashes(pictures, count, hashes);
+            for (int k = 0; k < count; ++k) {
+                Frame& frame = frame_number(first + k);
+                frame.hash = hashes[k];
+                frame.hashed.store(true);
+            }
+            recorder_waiting_.notify_one();
+            continue;
+        }
+        if (stopping_.load()) {
             return;
         }
-        Frame& frame = ring_[static_cast<size_t>(taken_ % static_cast<int64_t>(ring_.size()))];
-        ++taken_;
-        lock.unlock();
-        const uint64_t hash =
-            frame_hash(ScanOut{frame.index, frame.width, frame.height, frame.pixels.data()});
-        lock.lock();
-        frame.hash = hash;
-        frame.hashed = true;
-        hashed_frame_.notify_one();
+        workers_waiting_.wait([this] { return stopping_.load() || batch_ready(); }, WORKER_SPIN_NS);
     }
 }
 
 void FrameHashLog::stop_workers() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    waiting_frame_.notify_all();
+    stopping_.store(true);
+    workers_waiting_.notify_all();
     for (std::thread& worker : workers_) {
         if (worker.joinable()) {
             worker.join();

@@ -1,20 +1,22 @@
 #pragma once
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/frame_hash.h"
 #include "host/output_file.h"
+#include "host/spin_then_sleep.h"
 #include "platform/video_card.h"
 
 // One line per scan-out: "<index> <hash>", the hash as 16 lower-case hex digits, in the order
-// the scan-outs come. Hashing a picture takes several times as long as the show takes to make
-// one, so `record` only copies the picture into a small ring of frames and worker threads hash
-// them; the lines are written, in order, by the thread that records, so a failing write throws
-// HostError there, as those of its file do.
+// the scan-outs come. Hashing a picture takes longer than the show takes to make one, so
+// `record` only copies the picture into a small ring of frames and worker threads hash them,
+// a batch at a time; the lines are written, in order, by the thread that records, so a failing
+// write throws HostError there, as those of its file do. The recording thread takes no lock and,
+// while the workers keep up, makes no system call.
 class FrameHashLog {
   public:
     explicit FrameHashLog(const std::string& path, int workers = default_workers());
@@ -30,33 +32,41 @@ class FrameHashLog {
     void finish();
     void commit() { file_.commit(); }
 
-    // One fewer than the processors, at most 8: enough for the hashes to keep up with the show.
+    // One fewer than the processors, at most two: two keep up with the show on the virtual clock
+    // with room to spare, and every further busy processor slows the show's own.
     static int default_workers();
 
   private:
     struct Frame {
+        // Set by the recording thread once the frame is free for it again, by a worker once its
+        // hash is there.
+        std::atomic<bool> hashed{false};
         int64_t index = 0;
         int width = 0;
         int height = 0;
         std::vector<uint32_t> pixels;
         uint64_t hash = 0;
-        bool hashed = false;
     };
 
+    Frame& frame_number(int64_t n) { return ring_[static_cast<size_t>(n % ring_size_)]; }
+    bool batch_ready() const;
     void hash_frames();
     // The lines of the frames hashed next in order, their places in the ring freed.
     std::string take_hashed_lines();
+    void wait_for_oldest_hash();
     void stop_workers();
 
     OutputFile file_;
-    // Frame number n (in the order recorded) has place n % size in the ring.
-    std::vector<Frame> ring_;
-    int64_t recorded_ = 0; // frames in the ring or done
-    int64_t taken_ = 0;    // frames a worker has started on
-    int64_t written_ = 0;  // frames whose line is out of the ring
-    bool stopping_ = false;
-    std::mutex mutex_;
-    std::condition_variable waiting_frame_; // for the workers
-    std::condition_variable hashed_frame_;  // for the recording thread
+    // Frame number n (in the order recorded) has place n % size in the ring: room for every
+    // worker's batch and as many again filling.
+    int64_t ring_size_;
+    std::unique_ptr<Frame[]> ring_;
+    int64_t written_ = 0;               // frames whose line is out of the ring: the recorder's own
+    std::atomic<int64_t> recorded_{0};  // frames in the ring or done
+    std::atomic<int64_t> taken_{0};     // frames a worker has started on
+    std::atomic<bool> draining_{false}; // the recorder waits: frames go without a full batch
+    std::atomic<bool> stopping_{false};
+    SpinThenSleep workers_waiting_;  // for a frame to hash
+    SpinThenSleep recorder_waiting_; // for the oldest frame's hash
     std::vector<std::thread> workers_;
 };

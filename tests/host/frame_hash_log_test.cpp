@@ -1,5 +1,6 @@
 // The hash log's lines come out in the order the scan-outs were recorded, whichever worker
-// finishes first: large pictures among small ones finish last.
+// finishes first: large pictures among small ones finish last. The hashes themselves, one at a
+// time or side by side, are those of the byte-by-byte definition.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,11 +22,11 @@ struct Picture {
 };
 
 // Full-size pictures now and then among tiny ones (some of a size that is no whole number of
-// vectors), numbered from 1000 on.
+// vectors), numbered from 1000 on: no whole number of batches either.
 std::vector<Picture> pictures() {
     std::mt19937 random(5);
     std::vector<Picture> list;
-    for (int n = 0; n < 120; ++n) {
+    for (int n = 0; n < 121; ++n) {
         const int width = n % 7 == 0 ? 320 : (n % 3 == 0 ? 3 : 8);
         const int height = n % 7 == 0 ? 200 : 3;
         Picture picture{1000 + n, width, height, std::vector<uint32_t>(width * height)};
@@ -42,6 +43,54 @@ std::string file_text(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Words with a top byte take the longer chain: one of them among zero-topped words, at the start,
+// the end, and alone, must not be hashed as if it had none.
+TEST(FrameHash, MatchesTheByteByByteHashWithAndWithoutTopBytes) {
+    std::mt19937 random(9);
+    std::vector<std::vector<uint32_t>> cases;
+    cases.emplace_back(64000, 0);
+    cases.emplace_back(64000, 0xFFFFFFFF);
+    for (const size_t at : {size_t{0}, size_t{31999}, size_t{63999}}) {
+        std::vector<uint32_t> pixels(64000);
+        for (uint32_t& p : pixels) {
+            p = random() & 0xFFFFFF;
+        }
+        pixels[at] |= 0x01000000;
+        cases.push_back(std::move(pixels));
+    }
+    cases.emplace_back(1, 0x80000000);
+    for (const auto& pixels : cases) {
+        const ScanOut picture{0, static_cast<int>(pixels.size()), 1, pixels.data()};
+        EXPECT_EQ(frame_hash(picture), picture_hash(pixels)) << pixels.size() << " words";
+    }
+}
+
+// Side by side in every grouping: runs of equal sizes longer and shorter than a batch, a size
+// that breaks a run, and a picture with top bytes inside a run.
+TEST(FrameHash, HashesSideBySideAsOneByOne) {
+    std::mt19937 random(11);
+    std::vector<std::vector<uint32_t>> list;
+    for (int n = 0; n < 13; ++n) {
+        std::vector<uint32_t> pixels(n == 6 ? 500 : 960);
+        for (uint32_t& p : pixels) {
+            p = random() & (n == 2 ? 0xFFFFFFFF : 0xFFFFFF);
+        }
+        list.push_back(std::move(pixels));
+    }
+    std::vector<ScanOut> pictures;
+    for (const auto& pixels : list) {
+        pictures.push_back(ScanOut{0, static_cast<int>(pixels.size()), 1, pixels.data()});
+    }
+    for (int count = 1; count <= static_cast<int>(pictures.size()); ++count) {
+        std::vector<uint64_t> hashes(static_cast<size_t>(count));
+        frame_hashes(pictures.data(), count, hashes.data());
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(hashes[static_cast<size_t>(i)], picture_hash(list[static_cast<size_t>(i)]))
+                << "picture " << i << " of " << count;
+        }
+    }
 }
 
 class FrameHashLogWorkers : public ::testing::TestWithParam<int> {};
