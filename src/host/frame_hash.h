@@ -6,7 +6,3 @@
 // 64-bit FNV-1a over the picture's display-memory words, little-endian (blue, green, red, 0):
 // the hash that --frame-hashes writes and the golden files hold.
 uint64_t frame_hash(const ScanOut& picture);
-
-// The hashes of several pictures at once, `hashes[i]` that of `pictures[i]`: pictures of the
-// same size are hashed side by side, which takes a fraction of the time of one after another.
-void frame_hashes(const ScanOut* pictures, int count, uint64_t* hashes);

@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 // Frames a worker hashes side by side.
 constexpr int FRAMES_PER_BATCH = 4;
@@ -20,23 +16,6 @@ constexpr int64_t WORKER_SPIN_NS = 500'000;
 // frame of the ring is still being hashed: about as long as a batch takes.
 constexpr int64_t RECORDER_SPIN_NS = 500'000;
 
-// The copy is read once, by a worker on another processor: stores that bypass the caches write
-// it without first fetching the lines a worker last read, and leave the show's own data in this
-// processor's caches.
-void copy_picture(uint32_t* to, const uint32_t* from, size_t words) {
-#if defined(__SSE2__)
-    if (reinterpret_cast<uintptr_t>(to) % 16 == 0 && words % 4 == 0) {
-        auto* target = reinterpret_cast<__m128i*>(to);
-        const auto* source = reinterpret_cast<const __m128i*>(from);
-        for (size_t i = 0; i < words / 4; ++i) {
-            _mm_stream_si128(target + i, _mm_loadu_si128(source + i));
-        }
-        _mm_sfence();
-        return;
-    }
-#endif
-    std::memcpy(to, from, words * sizeof(uint32_t));
-}
 } // namespace
 
 FrameHashLog::FrameHashLog(const std::string& path, int workers)
@@ -64,13 +43,7 @@ void FrameHashLog::record(const ScanOut& picture) {
         lines += take_hashed_lines();
     }
     // The frame is this thread's until it is counted as recorded: no worker looks at it.
-    Frame& frame = frame_number(number);
-    const size_t words = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-    frame.index = picture.index;
-    frame.width = picture.width;
-    frame.height = picture.height;
-    frame.pixels.resize(words);
-    copy_picture(frame.pixels.data(), picture.pixels, words);
+    keep_picture(picture, frame_number(number).picture);
     recorded_.store(number + 1);
     // Wakes a sleeping worker only when fewer are looking for frames than batches are waiting.
     workers_waiting_.notify_one((number + 1 - taken_.load()) / FRAMES_PER_BATCH);
@@ -109,7 +82,7 @@ std::string FrameHashLog::take_hashed_lines() {
         }
         char line[64];
         const int length = std::snprintf(line, sizeof line, "%" PRId64 " %016" PRIx64 "\n",
-                                         frame.index, frame.hash);
+                                         frame.picture.index, frame.hash);
         lines.append(line, static_cast<size_t>(length));
         frame.hashed.store(false);
         ++written_;
@@ -133,13 +106,12 @@ void FrameHashLog::hash_frames() {
             if (!taken_.compare_exchange_weak(first, first + count)) {
                 continue; // another worker took them
             }
-            ScanOut pictures[FRAMES_PER_BATCH];
+            const KeptPicture* pictures[FRAMES_PER_BATCH];
             uint64_t hashes[FRAMES_PER_BATCH];
             for (int k = 0; k < count; ++k) {
-                const Frame& frame = frame_number(first + k);
-                pictures[k] = ScanOut{frame.index, frame.width, frame.height, frame.pixels.data()};
+                pictures[k] = &frame_number(first + k).picture;
             }
-            frame_hashes(pictures, count, hashes);
+            kept_picture_hashes(pictures, count, hashes);
             for (int k = 0; k < count; ++k) {
                 Frame& frame = frame_number(first + k);
                 frame.hash = hashes[k];

@@ -6,17 +6,17 @@
 #include <thread>
 #include <vector>
 
-#include "host/frame_hash.h"
+#include "host/kept_picture.h"
 #include "host/output_file.h"
 #include "host/spin_then_sleep.h"
 #include "platform/video_card.h"
 
 // One line per scan-out: "<index> <hash>", the hash as 16 lower-case hex digits, in the order
-// the scan-outs come. Hashing a picture takes longer than the show takes to make one, so
-// `record` only copies the picture into a small ring of frames and worker threads hash them,
-// a batch at a time; the lines are written, in order, by the thread that records, so a failing
-// write throws HostError there, as those of its file do. The recording thread takes no lock and,
-// while the workers keep up, makes no system call.
+// the scan-outs come (the hash `frame_hash` gives). Hashing a picture takes longer than the show
+// takes to make one, so `record` only copies the picture into a small ring of frames, leaving
+// out its black runs, and worker threads hash them, a batch at a time; the lines are written, in
+// order, by the thread that records, so a failing write throws HostError there, as those of its
+// file do. The recording thread takes no lock and, while the workers keep up, makes no system call.
 class FrameHashLog {
   public:
     explicit FrameHashLog(const std::string& path, int workers = default_workers());
@@ -41,10 +41,7 @@ class FrameHashLog {
         // Set by the recording thread once the frame is free for it again, by a worker once its
         // hash is there.
         std::atomic<bool> hashed{false};
-        int64_t index = 0;
-        int width = 0;
-        int height = 0;
-        std::vector<uint32_t> pixels;
+        KeptPicture picture;
         uint64_t hash = 0;
     };
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/frame_hash.h"
 #include "host/frame_hash_log.h"
+#include "host/kept_picture.h"
 #include "host/media_files.h"
 #include "host/trails_process.h"
 
@@ -67,25 +69,34 @@ TEST(FrameHash, MatchesTheByteByByteHashWithAndWithoutTopBytes) {
     }
 }
 
-// Side by side in every grouping: runs of equal sizes longer and shorter than a batch, a size
-// that breaks a run, and a picture with top bytes inside a run.
-TEST(FrameHash, HashesSideBySideAsOneByOne) {
+// Kept and hashed side by side in every grouping: black runs at the start, the end, alone and
+// in a row, a picture with a top byte among them, sizes with words after the last whole run, and
+// a size that breaks a group of four.
+TEST(KeptPicture, HashesAsThePictureItself) {
     std::mt19937 random(11);
     std::vector<std::vector<uint32_t>> list;
     for (int n = 0; n < 13; ++n) {
-        std::vector<uint32_t> pixels(n == 6 ? 500 : 960);
-        for (uint32_t& p : pixels) {
-            p = random() & (n == 2 ? 0xFFFFFFFF : 0xFFFFFF);
+        std::vector<uint32_t> pixels(n == 6 ? 500 : 968);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const size_t run = i / WORDS_PER_RUN;
+            const bool black = run % (2 + n % 3) == 0 || (run >= 20 && run < 24);
+            pixels[i] = black ? 0 : random() & (n == 2 ? 0xFFFFFFFF : 0x00FFFFFF);
         }
         list.push_back(std::move(pixels));
     }
-    std::vector<ScanOut> pictures;
-    for (const auto& pixels : list) {
-        pictures.push_back(ScanOut{0, static_cast<int>(pixels.size()), 1, pixels.data()});
+    list[4].assign(968, 0);
+    list[5][967] = 0x01000000; // in the last words, after the whole runs
+    std::vector<KeptPicture> kept(list.size());
+    std::vector<const KeptPicture*> pictures;
+    for (size_t i = 0; i < list.size(); ++i) {
+        kept[i].kept.assign(2000, 0xDEADBEEF); // room left from a larger picture
+        keep_picture(ScanOut{int64_t(i), static_cast<int>(list[i].size()), 1, list[i].data()},
+                     kept[i]);
+        pictures.push_back(&kept[i]);
     }
     for (int count = 1; count <= static_cast<int>(pictures.size()); ++count) {
         std::vector<uint64_t> hashes(static_cast<size_t>(count));
-        frame_hashes(pictures.data(), count, hashes.data());
+        kept_picture_hashes(pictures.data(), count, hashes.data());
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(hashes[static_cast<size_t>(i)], picture_hash(list[static_cast<size_t>(i)]))
                 << "picture " << i << " of " << count;

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/video_card.h"
+
+// A picture as the hash log keeps it until it is hashed: its runs of 16 words (64 bytes) that
+// are not all zero, in order, one bit per run saying whether it was kept, and the words after the
+// last whole run. In the show's pictures about two runs in five are black: leaving them out
+// makes the copy, which the show's thread waits for, that much shorter, and a black run hashes
+// in one multiply.
+struct KeptPicture {
+    int64_t index = 0;
+    size_t words = 0;
+    std::vector<uint32_t> kept;      // the kept runs, then the last words
+    std::vector<uint64_t> kept_runs; // bit r % 64 of element r / 64: run r is in `kept`
+};
+
+constexpr size_t WORDS_PER_RUN = 16;
+
+// Reuses the room `kept` already has.
+void keep_picture(const ScanOut& picture, KeptPicture& kept);
+
+// The hash `frame_hash` gives the picture that was kept.
+uint64_t kept_picture_hash(const KeptPicture& picture);
+// The hashes of several kept pictures, `hashes[i]` that of `pictures[i]`: four at a time side by
+// side when they are the same size, which takes a fraction of the time of one after another.
+void kept_picture_hashes(const KeptPicture* const* pictures, int count, uint64_t* hashes);
