@@ -89,9 +89,12 @@ std::string FrameHashLog::take_hashed_lines() {
     return lines;
 }
 
-bool FrameHashLog::batch_ready() const {
-    const int64_t waiting = recorded_.load() - taken_.load();
-    return waiting >= FRAMES_PER_BATCH || (waiting > 0 && draining_.load());
+int FrameHashLog::batch_from(int64_t first) const {
+    const int64_t waiting = recorded_.load() - first;
+    if (waiting >= FRAMES_PER_BATCH) {
+        return FRAMES_PER_BATCH;
+    }
+    return waiting > 0 && draining_.load() ? static_cast<int>(waiting) : 0;
 }
 
 // A worker takes the frames in the order they were recorded, each frame once, a batch at a
@@ -99,9 +102,7 @@ bool FrameHashLog::batch_ready() const {
 void FrameHashLog::hash_frames() {
     for (;;) {
         int64_t first = taken_.load();
-        const int64_t waiting = recorded_.load() - first;
-        if (waiting >= FRAMES_PER_BATCH || (waiting > 0 && draining_.load())) {
-            const int count = static_cast<int>(std::min<int64_t>(waiting, FRAMES_PER_BATCH));
+        if (const int count = batch_from(first); count > 0) {
             if (!taken_.compare_exchange_weak(first, first + count)) {
                 continue; // another worker took them
             }
@@ -122,7 +123,8 @@ void FrameHashLog::hash_frames() {
         if (stopping_.load()) {
             return;
         }
-        workers_waiting_.wait([this] { return stopping_.load() || batch_ready(); }, WORKER_SPIN_NS);
+        workers_waiting_.wait([this] { return stopping_.load() || batch_from(taken_.load()) > 0; },
+                              WORKER_SPIN_NS);
     }
 }
 

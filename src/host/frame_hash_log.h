@@ -46,7 +46,9 @@ class FrameHashLog {
     };
 
     Frame& frame_number(int64_t n) { return ring_[static_cast<size_t>(n % ring_size_)]; }
-    bool batch_ready() const;
+    // How many frames from number `first` on make a batch now: none while a full one is still
+    // filling, unless the recorder waits.
+    int batch_from(int64_t first) const;
     void hash_frames();
     // The lines of the frames hashed next in order, their places in the ring freed.
     std::string take_hashed_lines();

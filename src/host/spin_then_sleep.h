@@ -12,9 +12,9 @@
 // afford on every frame.
 //
 // The condition must read, and whoever makes it true must write, sequentially consistent
-// atomics (the default order), and must call `notify` after the write. A waiter counts itself
-// asleep before it stops counting as looking and then looks at the condition once more, so
-// that either it sees the write or the writer sees it asleep.
+// atomics (the default order), and must call `notify_one` or `notify_all` after the write. A waiter
+// counts itself asleep before it stops counting as looking and then looks at the condition once
+// more, so that either it sees the write or the writer sees it asleep.
 class SpinThenSleep {
   public:
     void wait(const std::function<bool()>& ready, int64_t spin_ns);
