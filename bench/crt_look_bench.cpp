@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "host/crt_look.h"
+#include "host/image/crt_look.h"
 
 namespace {
 void BM_crt_picture(benchmark::State& state) {

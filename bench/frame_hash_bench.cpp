@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "host/frame_hash.h"
-#include "host/kept_picture.h"
+#include "host/hashing/frame_hash.h"
+#include "host/hashing/kept_picture.h"
 
 namespace {
 constexpr int SIDE_BY_SIDE = 4;

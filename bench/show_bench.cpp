@@ -12,8 +12,8 @@
 
 #include "driver/show.h"
 #include "driver/start_up_state.h"
-#include "host/frame_hash_log.h"
-#include "host/show_length.h"
+#include "host/core/show_length.h"
+#include "host/hashing/frame_hash_log.h"
 #include "platform/pc.h"
 #include "scenes/tables.h"
 

@@ -5,14 +5,14 @@
 
 #include <unistd.h>
 
-#include "host/distinct_outputs.h"
-#include "host/exit_status.h"
-#include "host/host_error.h"
-#include "host/keys.h"
-#include "host/options.h"
-#include "host/run_show.h"
+#include "host/core/exit_status.h"
+#include "host/core/host_error.h"
+#include "host/core/run_show.h"
+#include "host/input/keys.h"
+#include "host/options/distinct_outputs.h"
+#include "host/options/options.h"
+#include "host/options/video_bios_path.h"
 #include "host/session.h"
-#include "host/video_bios_path.h"
 #include "platform/card_profile.h"
 #include "platform/pc.h"
 #include "platform/rom_video_bios.h"

@@ -5,16 +5,16 @@
 #include <thread>
 #include <unistd.h>
 
-#include "host/exit_status.h"
-#include "host/keys.h"
-#include "host/pictures/contact_sheet.h"
-#include "host/pictures/picture_outputs.h"
+#include "host/console/signals.h"
+#include "host/core/exit_status.h"
+#include "host/core/show_length.h"
+#include "host/input/keys.h"
+#include "host/outputs/timing_log.h"
+#include "host/playback/refresh_clock.h"
+#include "host/png/contact_sheet.h"
+#include "host/png/picture_outputs.h"
 #include "host/record/make_recording.h"
-#include "host/refresh_clock.h"
-#include "host/show_length.h"
-#include "host/signals.h"
 #include "host/terminal/terminal_view.h"
-#include "host/timing_log.h"
 #include "host/watching.h"
 #include "host/window/sdl_window.h"
 

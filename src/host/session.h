@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_hash_log.h"
-#include "host/options.h"
-#include "host/picture.h"
-#include "host/pictures/new_folders.h"
-#include "host/progress_bar.h"
-#include "host/scan_out_output.h"
-#include "host/status_line.h"
+#include "host/console/progress_bar.h"
+#include "host/console/status_line.h"
+#include "host/hashing/frame_hash_log.h"
+#include "host/image/picture.h"
+#include "host/options/options.h"
+#include "host/outputs/scan_out_output.h"
+#include "host/png/new_folders.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/host_error.h"
-#include "host/pictures/picture_outputs.h"
+#include "host/core/host_error.h"
+#include "host/png/picture_outputs.h"
 #include "host/record/make_recording.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "host/hotkeys.h"
-#include "host/picture.h"
-#include "host/playback_clock.h"
-#include "host/playback_controls.h"
-#include "host/scan_out_output.h"
+#include "host/image/picture.h"
+#include "host/input/hotkeys.h"
+#include "host/outputs/scan_out_output.h"
+#include "host/playback/playback_clock.h"
+#include "host/playback/playback_controls.h"
 
 // What someone watching in a window or a terminal can do besides watch: pause, step, start at
 // a scan-out and see the key list (the portable controls), and from the window save the

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "host/exit_status.h"
-#include "host/host_error.h"
-#include "host/options.h"
+#include "host/core/exit_status.h"
+#include "host/core/host_error.h"
+#include "host/options/options.h"
 #include "platform/card_profile.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/show_length.h"
+#include "host/core/show_length.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "host/crt_look.h"
+#include "host/image/crt_look.h"
 
 namespace {
 uint32_t channel(uint32_t pixel, int shift) {

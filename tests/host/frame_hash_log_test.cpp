@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_hash.h"
-#include "host/frame_hash_log.h"
-#include "host/kept_picture.h"
+#include "host/hashing/frame_hash.h"
+#include "host/hashing/frame_hash_log.h"
+#include "host/hashing/kept_picture.h"
 #include "host/media_files.h"
 #include "host/trails_process.h"
 

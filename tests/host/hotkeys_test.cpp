@@ -2,7 +2,7 @@
 // (USB usage) or a page (position name) reports it, and keys the show should see are none.
 #include <gtest/gtest.h>
 
-#include "host/hotkeys.h"
+#include "host/input/hotkeys.h"
 
 namespace {
 struct HotkeyCase {

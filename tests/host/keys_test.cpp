@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/host_error.h"
-#include "host/keys.h"
+#include "host/core/host_error.h"
+#include "host/input/keys.h"
 #include "host/window/sdl_window.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "host/crt_look.h"
-#include "host/show_length.h"
+#include "host/core/show_length.h"
+#include "host/image/crt_look.h"
 #include "media_files.h"
 #include "trails_process.h"
 

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "host/show_length.h"
+#include "host/core/show_length.h"
 #include "media_files.h"
 #include "trails_process.h"
 

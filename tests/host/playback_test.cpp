@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "host/playback_controls.h"
-#include "host/playback_overlay.h"
+#include "host/image/playback_overlay.h"
+#include "host/playback/playback_controls.h"
 #include "platform/video_card.h"
 
 namespace {

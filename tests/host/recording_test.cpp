@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "host/show_length.h"
+#include "host/core/show_length.h"
 #include "media_files.h"
 #include "trails_process.h"
 

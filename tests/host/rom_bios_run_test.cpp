@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "host/exit_status.h"
-#include "host/video_bios_path.h"
+#include "host/core/exit_status.h"
+#include "host/options/video_bios_path.h"
 #include "platform/video_bios_rom.h"
 #include "trails_process.h"
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <regex>
 
-#include "host/crt_look.h"
-#include "host/playback_overlay.h"
+#include "host/image/crt_look.h"
+#include "host/image/playback_overlay.h"
 #include "media_files.h"
 #include "trails_process.h"
 #include "x_display.h"

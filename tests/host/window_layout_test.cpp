@@ -1,7 +1,7 @@
 // Where the picture goes in a window: the plain fit and the whole-multiple rule.
 #include <gtest/gtest.h>
 
-#include "host/window_layout.h"
+#include "host/image/window_layout.h"
 
 namespace {
 struct Fit {

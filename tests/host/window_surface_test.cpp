@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "host/host_error.h"
+#include "host/core/host_error.h"
 #include "host/window/sdl_window.h"
 
 namespace {

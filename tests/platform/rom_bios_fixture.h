@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/video_bios_path.h"
+#include "host/options/video_bios_path.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/rom_video_bios.h"

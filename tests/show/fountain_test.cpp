@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/keys.h"
+#include "host/input/keys.h"
 #include "scenes/flow.h"
 #include "scenes/fountain.h"
 #include "scenes/particles.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/keys.h"
+#include "host/input/keys.h"
 #include "show/show_state.h"
 #include "support/test_pc.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/keys.h"
+#include "host/input/keys.h"
 #include "support/test_pc.h"
 #include "video/frame_buffer.h"
 #include "video/play_frames.h"

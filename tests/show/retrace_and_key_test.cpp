@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/keys.h"
+#include "host/input/keys.h"
 #include "support/test_pc.h"
 #include "video/presentation.h"
 

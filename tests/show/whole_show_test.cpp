@@ -11,9 +11,9 @@
 
 #include "driver/show.h"
 #include "driver/start_up_state.h"
-#include "host/frame_hash.h"
-#include "host/keys.h"
-#include "host/show_length.h"
+#include "host/core/show_length.h"
+#include "host/hashing/frame_hash.h"
+#include "host/input/keys.h"
 #include "platform/pc.h"
 #include "support/test_pc.h"
 

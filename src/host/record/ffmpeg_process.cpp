@@ -11,9 +11,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "host/exit_status.h"
-#include "host/host_error.h"
-#include "host/signals.h"
+#include "host/console/signals.h"
+#include "host/core/exit_status.h"
+#include "host/core/host_error.h"
 
 extern char** environ;
 

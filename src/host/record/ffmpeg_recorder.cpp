@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/exit_status.h"
-#include "host/host_error.h"
-#include "host/output_target.h"
-#include "host/signals.h"
-#include "host/status_line.h"
+#include "host/console/signals.h"
+#include "host/console/status_line.h"
+#include "host/core/exit_status.h"
+#include "host/core/host_error.h"
+#include "host/outputs/output_target.h"
 
 namespace {
 constexpr int SCAN_OUTS_PER_SECOND = 70;

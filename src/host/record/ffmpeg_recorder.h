@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "host/output_file.h"
-#include "host/picture.h"
+#include "host/image/picture.h"
+#include "host/outputs/output_file.h"
+#include "host/outputs/scan_out_output.h"
 #include "host/record/ffmpeg_process.h"
 #include "host/record/recording_format.h"
-#include "host/scan_out_output.h"
 
 // A recording that ffmpeg encodes from raw frames on a pipe. Video (.mp4, .mkv, .webm) takes
 // one process; to a FIFO or a device, ffmpeg writes to its standard output, which is that

@@ -1,6 +1,6 @@
 #include "host/record/make_recording.h"
 
-#include "host/crt_look.h"
+#include "host/image/crt_look.h"
 #include "host/record/ffmpeg_recorder.h"
 #include "host/record/y4m_recorder.h"
 

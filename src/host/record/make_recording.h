@@ -2,10 +2,12 @@
 #include <memory>
 #include <string>
 
-#include "host/options.h"
-#include "host/picture.h"
+#include <optional>
+
+#include "host/image/picture.h"
+#include "host/image/pixel_size.h"
+#include "host/outputs/scan_out_output.h"
 #include "host/record/recording_format.h"
-#include "host/scan_out_output.h"
 
 // What a recording is asked to be.
 struct RecordingRequest {

@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "host/output_file.h"
-#include "host/picture.h"
-#include "host/scan_out_output.h"
+#include "host/image/picture.h"
+#include "host/outputs/output_file.h"
+#include "host/outputs/scan_out_output.h"
 
 // YUV4MPEG2, written by the program itself: 4:4:4 so that single-pixel particles keep their
 // colour, BT.601 studio range, which is what readers assume of an untagged stream.

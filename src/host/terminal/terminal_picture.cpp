@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/window_layout.h"
+#include "host/image/window_layout.h"
 
 namespace {
 constexpr int UNSEEN_LEVELS = 3;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/picture.h"
+#include "host/image/picture.h"
 #include "host/terminal/terminal_colours.h"
 
 // The picture in character cells: each cell is an upper half block whose foreground is the

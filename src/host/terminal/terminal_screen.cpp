@@ -11,9 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "host/exit_status.h"
-#include "host/host_error.h"
-#include "host/signals.h"
+#include "host/console/signals.h"
+#include "host/core/exit_status.h"
+#include "host/core/host_error.h"
 
 namespace {
 constexpr char ENTER[] = "\033[?1049h\033[?25l\033[0m\033[2J";

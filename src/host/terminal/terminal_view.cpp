@@ -6,8 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "host/keys.h"
-#include "host/signals.h"
+#include "host/console/signals.h"
+#include "host/input/keys.h"
 #include "host/terminal/terminal_screen.h"
 
 namespace {

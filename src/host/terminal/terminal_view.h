@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/hotkeys.h"
-#include "host/picture.h"
+#include "host/image/picture.h"
+#include "host/input/hotkeys.h"
 #include "host/terminal/terminal_picture.h"
 #include "platform/keyboard.h"
 #include "platform/video_card.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "host/keys.h"
-#include "host/options.h"
-#include "host/picture.h"
+#include "host/image/picture.h"
+#include "host/image/pixel_size.h"
+#include "host/input/keys.h"
 
 // What the page's script offers the program: its monotonic clock, a way to hand control back to
 // the browser until a moment or for one turn of its event loop, the canvas, the downloads, and

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "host/exit_status.h"
-#include "host/frame_hash.h"
-#include "host/host_error.h"
-#include "host/hotkeys.h"
-#include "host/keys.h"
-#include "host/playback_clock.h"
-#include "host/run_show.h"
-#include "host/show_length.h"
+#include "host/core/exit_status.h"
+#include "host/core/host_error.h"
+#include "host/core/run_show.h"
+#include "host/core/show_length.h"
+#include "host/hashing/frame_hash.h"
+#include "host/input/hotkeys.h"
+#include "host/input/keys.h"
+#include "host/playback/playback_clock.h"
 #include "host/web/page_bridge.h"
 #include "host/web/page_clock.h"
 #include "host/web/page_watching.h"

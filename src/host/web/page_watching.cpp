@@ -1,6 +1,6 @@
 #include "host/web/page_watching.h"
 
-#include "host/crt_look.h"
+#include "host/image/crt_look.h"
 #include "host/web/page_bridge.h"
 
 PageWatching::PageWatching(PlaybackClock& clock, PageWatchingSettings settings)

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "host/hotkeys.h"
-#include "host/picture.h"
-#include "host/playback_clock.h"
-#include "host/playback_controls.h"
+#include "host/image/picture.h"
+#include "host/input/hotkeys.h"
+#include "host/playback/playback_clock.h"
+#include "host/playback/playback_controls.h"
 #include "platform/video_card.h"
 
 // What someone watching in the page can do besides watch: pause, step, start at a scan-out and

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <optional>
 
-#include "host/exit_status.h"
-#include "host/host_error.h"
-#include "host/keys.h"
+#include "host/core/exit_status.h"
+#include "host/core/host_error.h"
+#include "host/input/keys.h"
 #include "host/window/streaming_copy.h"
 #include "host/window/x11_errors.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/crt_look.h"
-#include "host/hotkeys.h"
-#include "host/picture.h"
-#include "host/window_layout.h"
+#include "host/image/crt_look.h"
+#include "host/image/picture.h"
+#include "host/image/window_layout.h"
+#include "host/input/hotkeys.h"
 #include "platform/keyboard.h"
 #include "platform/video_card.h"
 

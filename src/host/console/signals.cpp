@@ -1,0 +1,113 @@
+#include "host/console/signals.h"
+
+#include <atomic>
+#include <csignal>
+
+#include "host/core/exit_status.h"
+#include "host/core/host_error.h"
+
+namespace {
+std::atomic<int> interrupts{0};
+std::atomic<bool> quit{false};
+std::atomic<bool> resized{false};
+std::atomic<bool> stop_requested{false};
+std::atomic<void (*)()> fatal_cleanup{nullptr};
+std::function<void()> first_interrupt_action;
+bool first_interrupt_seen = false;
+
+constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+void on_interrupt(int) {
+    interrupts.fetch_add(1);
+}
+
+void on_resize(int) {
+    resized.store(true);
+}
+
+void on_terminal_stop(int) {
+    stop_requested.store(true);
+}
+
+void on_fatal(int signal_number) {
+    if (void (*cleanup)() = fatal_cleanup.exchange(nullptr)) {
+        cleanup();
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+// The first stops the run where it next looks; one that comes while that is still on its way
+// (a run stuck where it does not look) is obeyed at once.
+void on_quit(int signal_number) {
+    if (quit.exchange(true)) {
+        on_fatal(signal_number);
+    }
+}
+
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal_number, &action, nullptr);
+}
+} // namespace
+
+void install_signal_handlers() {
+    // Restarted system calls keep stdio writes whole; waits that must notice an interrupt use
+    // poll, which a signal always interrupts.
+    for (const int s : INTERRUPTS) {
+        install(s, on_interrupt, SA_RESTART);
+    }
+    install(SIGQUIT, on_quit, SA_RESTART);
+    install(SIGWINCH, on_resize, SA_RESTART);
+    install(SIGPIPE, SIG_IGN, 0);
+}
+
+int interrupts_received() {
+    return interrupts.load();
+}
+
+void stop_if_asked() {
+    if (quit.load()) {
+        throw HostError{EXIT_QUIT, {}};
+    }
+    if (interrupts.load() >= 2) {
+        throw HostError{EXIT_INTERRUPTED, {}};
+    }
+    if (interrupts.load() == 1 && !first_interrupt_seen) {
+        first_interrupt_seen = true;
+        if (first_interrupt_action) {
+            first_interrupt_action();
+        }
+    }
+}
+
+void on_first_interrupt(std::function<void()> action) {
+    first_interrupt_action = std::move(action);
+}
+
+bool take_terminal_resize() {
+    return resized.exchange(false);
+}
+
+void catch_terminal_stop() {
+    install(SIGTSTP, on_terminal_stop, SA_RESTART);
+}
+
+bool take_terminal_stop() {
+    return stop_requested.exchange(false);
+}
+
+void suspend_now() {
+    std::raise(SIGSTOP);
+}
+
+void set_fatal_signal_cleanup(void (*cleanup)()) {
+    fatal_cleanup.store(cleanup);
+    for (const int s : FATAL_SIGNALS) {
+        install(s, cleanup != nullptr ? on_fatal : SIG_DFL, SA_RESETHAND);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/hashing/kept_picture.h"
+#include "host/hashing/spin_then_sleep.h"
+#include "host/outputs/output_file.h"
+#include "platform/video_card.h"
+
+// One line per scan-out: "<index> <hash>", the hash as 16 lower-case hex digits, in the order
+// the scan-outs come (the hash `frame_hash` gives). Hashing a picture takes longer than the show
+// takes to make one, so `record` only copies the picture into a small ring of frames, leaving
+// out its black runs, and worker threads hash them, a batch at a time; the lines are written, in
+// order, by the thread that records, so a failing write throws HostError there, as those of its
+// file do. The recording thread takes no lock and, while the workers keep up, makes no system call.
+class FrameHashLog {
+  public:
+    explicit FrameHashLog(const std::string& path, int workers = default_workers());
+    // Leaves no file without `commit`.
+    ~FrameHashLog();
+    FrameHashLog(const FrameHashLog&) = delete;
+    FrameHashLog& operator=(const FrameHashLog&) = delete;
+
+    // Waits only while every frame of the ring is still being hashed.
+    void record(const ScanOut& picture);
+    // Writes the lines still to come and completes the file under its temporary name; `commit`
+    // gives it its name.
+    void finish();
+    void commit() { file_.commit(); }
+
+    // One fewer than the processors, at most two: two keep up with the show on the virtual clock
+    // with room to spare, and every further busy processor slows the show's own.
+    static int default_workers();
+
+  private:
+    struct Frame {
+        // Set by the recording thread once the frame is free for it again, by a worker once its
+        // hash is there.
+        std::atomic<bool> hashed{false};
+        KeptPicture picture;
+        uint64_t hash = 0;
+    };
+
+    Frame& frame_number(int64_t n) { return ring_[static_cast<size_t>(n % ring_size_)]; }
+    // How many frames from number `first` on make a batch now: none while a full one is still
+    // filling, unless the recorder waits.
+    int batch_from(int64_t first) const;
+    void hash_frames();
+    // The lines of the frames hashed next in order, their places in the ring freed.
+    std::string take_hashed_lines();
+    void wait_for_oldest_hash();
+    void stop_workers();
+
+    OutputFile file_;
+    // Frame number n (in the order recorded) has place n % size in the ring: room for every
+    // worker's batch and as many again filling.
+    int64_t ring_size_;
+    std::unique_ptr<Frame[]> ring_;
+    int64_t written_ = 0;               // frames whose line is out of the ring: the recorder's own
+    std::atomic<int64_t> recorded_{0};  // frames in the ring or done
+    std::atomic<int64_t> taken_{0};     // frames a worker has started on
+    std::atomic<bool> draining_{false}; // the recorder waits: frames go without a full batch
+    std::atomic<bool> stopping_{false};
+    SpinThenSleep workers_waiting_;  // for a frame to hash
+    SpinThenSleep recorder_waiting_; // for the oldest frame's hash
+    std::vector<std::thread> workers_;
+};

@@ -1,0 +1,94 @@
+#include "host/playback/playback_clock.h"
+
+#include <algorithm>
+
+#include "platform/video_card.h"
+
+namespace {
+int64_t next_retrace_start_after(int64_t dots) {
+    const int64_t retrace =
+        dots < RETRACE_START_DOT ? 0 : (dots - RETRACE_START_DOT) / DOTS_PER_FRAME + 1;
+    return retrace_start(retrace);
+}
+} // namespace
+
+PlaybackClock::PlaybackClock(std::unique_ptr<Clock> paced, std::function<void()> idle)
+    : paced_(std::move(paced)), idle_(std::move(idle)) {}
+
+int64_t PlaybackClock::now() {
+    if (paused_ || fast_) {
+        return stood_at_;
+    }
+    return paced_->now() - offset_;
+}
+
+void PlaybackClock::wait_until(int64_t dots) {
+    for (;;) {
+        if (paused_) {
+            if (dots <= stood_at_) {
+                return;
+            }
+            if (dots <= step_limit_) {
+                stood_at_ = dots;
+                return;
+            }
+            idle_();
+            continue;
+        }
+        if (fast_) {
+            stood_at_ = std::max(stood_at_, dots);
+            return;
+        }
+        paced_->wait_until(dots + offset_);
+        return;
+    }
+}
+
+void PlaybackClock::pause() {
+    if (paused_) {
+        return;
+    }
+    stood_at_ = now();
+    step_limit_ = stood_at_;
+    paused_ = true;
+}
+
+void PlaybackClock::resume() {
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    if (!fast_) {
+        offset_ = paced_->now() - stood_at_;
+    }
+}
+
+void PlaybackClock::step() {
+    if (paused_) {
+        step_limit_ = next_retrace_start_after(std::max(stood_at_, step_limit_));
+    }
+}
+
+void PlaybackClock::run_fast() {
+    if (fast_) {
+        return;
+    }
+    stood_at_ = now();
+    fast_ = true;
+}
+
+void PlaybackClock::end_fast_run() {
+    if (!fast_) {
+        return;
+    }
+    fast_ = false;
+    if (!paused_) {
+        offset_ = paced_->now() - stood_at_;
+    }
+}
+
+void PlaybackClock::restart() {
+    stood_at_ = 0;
+    step_limit_ = 0;
+    offset_ = paced_->now();
+}
