@@ -97,7 +97,8 @@ void Session::open_outputs() {
                                            {wanted.record_range, 1},
                                            wanted.record_size,
                                            options_.view.square_pixels,
-                                           options_.view.crt}));
+                                           options_.view.crt,
+                                           wanted.record_format}));
     }
     if (!wanted.screenshots.empty()) {
         outputs_.push_back(std::make_unique<Screenshots>(wanted.screenshots, wanted.picture_size,

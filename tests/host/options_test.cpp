@@ -129,7 +129,37 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"SeekPastTheLoop", {"--seek", "5442", "--loop=2"}, "5442 scan-outs"},
         Misuse{"CrtRecordingNotWhole",
                {"--crt", "--record", "a.mp4", "--record-size", "960x720"},
-               "whole multiple of 320x400"}),
+               "whole multiple of 320x400"},
+        // A value that looks like an option is taken for a forgotten value, not for a name.
+        Misuse{
+            "ValueLooksLikeALongOption",
+            {"--frame-hashes", "--timing-log", "times.txt"},
+            "--frame-hashes needs a value: FILE ('--timing-log' looks like an option; for a file "
+            "of that name write --frame-hashes=--timing-log or ./--timing-log)"},
+        Misuse{"ValueLooksLikeAShortOption", {"--record", "-x.gif"}, "'-x.gif' looks like an"},
+        Misuse{"NumberLooksLikeAnOption", {"--seek", "-5"}, "--seek needs a value: N ('-5'"},
+        Misuse{"ValueLooksLikeAnUnknownOption", {"--png-dir", "--frames"}, "--png-dir=--frames"},
+        Misuse{
+            "NearestOption", {"--headles"}, "unknown option '--headles': did you mean --headless?"},
+        Misuse{"NearestOptionTransposed", {"--sqaure-pixels"}, "did you mean --square-pixels?"},
+        // Not -h and a word: the help would be a surprise.
+        Misuse{"LongOptionWithOneDash",
+               {"-headless"},
+               "unknown option '-headless': did you mean --headless?"},
+        Misuse{"NearestOptionWithValue", {"--recod=a.y4m"}, "did you mean --record?"},
+        Misuse{"NearestOptionByItsStart", {"--contact", "s.png"}, "did you mean --contact-sheet?"},
+        Misuse{"StandardOutputWithoutFormat",
+               {"--record", "-"},
+               "--record -: say the format with --format"},
+        Misuse{"FormatWithoutRecord", {"--format", "y4m"}, "--format needs --record"},
+        Misuse{"FormatUnknown", {"--record", "-", "--format", "avi"}, "must be one of y4m"},
+        Misuse{"TwoOutputsOnStandardOutput",
+               {"--record", "-", "--format", "y4m", "--frame-hashes", "-"},
+               "--record - and --frame-hashes - name one file"},
+        Misuse{"TerminalOnStandardOutput",
+               {"--terminal", "--frame-hashes", "-"},
+               "--terminal and --frame-hashes - cannot be used together: both write to standard "
+               "output"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Unwritable {
@@ -187,4 +217,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "2000:late.png", "--frame-hashes", "full.txt"},
                    74}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A name that begins with a dash is a name when the command line says so: joined to its option
+// by '=', or as a path.
+TEST(Options, ValuesThatLookLikeOptionsAreNamesWhenSaidSo) {
+    for (const char* hashes : {"--frame-hashes=--timing-log", "--frame-hashes=./--timing-log"}) {
+        ScratchDirectory scratch;
+        const Finished run = run_trails(scratch, {"--headless", "--key-at", "start", hashes});
+        EXPECT_EQ(run.status, 0) << hashes << ": " << run.err;
+        EXPECT_EQ(scratch.names(), (std::vector<std::string>{"--timing-log"})) << hashes;
+    }
+    ScratchDirectory scratch;
+    const Finished run =
+        run_trails(scratch, {"--headless", "--key-at", "start", "--frame-hashes", "./-x.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"-x.txt"}));
+}
+
+// The help shows each option as it is written: an optional value joined by '='.
+TEST(Options, HelpShowsAnOptionalValueJoined) {
+    ScratchDirectory scratch;
+    const Finished run = run_trails(scratch, {"--help"});
+    EXPECT_NE(run.out.find("  --loop[=COUNT] "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Usage: trails "), std::string::npos) << run.out;
+}
 } // namespace

@@ -7,6 +7,7 @@
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/input/hotkeys.h"
+#include "host/options/nearest_name.h"
 #include "host/options/output_options.h"
 #include "platform/card_profile.h"
 #include "platform/video_bios_rom.h"
@@ -17,7 +18,12 @@ namespace {
 class HelpFormatter : public CLI::Formatter {
   public:
     std::string make_option_opts(const CLI::Option* option) const override {
-        return option->get_type_size() == 0 ? std::string() : " " + option->get_type_name();
+        if (option->get_type_size() == 0) {
+            return {};
+        }
+        // An optional value is joined to its option, as it must be given: --loop[=COUNT].
+        const std::string form = option->get_type_name();
+        return form.rfind("[=", 0) == 0 ? form : " " + form;
     }
 };
 
@@ -169,16 +175,75 @@ std::string environment_help() {
 [[noreturn]] void usage_error(const std::string& complaint) {
     throw HostError{EXIT_USAGE, complaint + " (see --help)"};
 }
+
+// What to say of a word on the command line that is no option: the option it may be a slip for.
+std::string unknown_word(const CLI::App& app, const std::string& word) {
+    if (word.rfind('-', 0) != 0) {
+        return "unexpected argument '" + word + "'";
+    }
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            names.push_back(name);
+        }
+    }
+    const size_t dashes = word.find_first_not_of('-');
+    const std::string bare = word.substr(
+        dashes == std::string::npos ? word.size() : dashes,
+        word.find('=') == std::string::npos ? std::string::npos : word.find('=') - dashes);
+    const std::string nearest = nearest_name(bare, names);
+    return "unknown option '" + word + "'" +
+           (nearest.empty() ? std::string() : ": did you mean --" + nearest + "?");
+}
+
+// Words that CLI11 would take otherwise than the user most likely meant them. After an option
+// that needs a value, a word that begins with a dash is more likely the next option, the value
+// forgotten, than a name: `--frame-hashes --timing-log` would otherwise write the hashes to a
+// file called --timing-log (such a name is given joined by '=', or as a path). And `-headless`
+// would be -h, the help.
+void refuse_misleading_words(const CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            return;
+        }
+        if (word.size() > 2 && word[0] == '-' && word[1] != '-') {
+            // Only -h is short: a longer word with one dash is a long option mistyped.
+            usage_error(unknown_word(app, word));
+        }
+        if (word.rfind("--", 0) != 0 || word.find('=') != std::string::npos) {
+            continue;
+        }
+        const CLI::Option* option = app.get_option_no_throw(word);
+        if (option == nullptr || option->get_items_expected_min() == 0 || i + 1 == argc) {
+            continue;
+        }
+        const std::string value = argv[++i];
+        if (value.size() < 2 || value[0] != '-') {
+            continue;
+        }
+        const std::string form = option->get_type_name();
+        const bool names_a_file = form == "FILE" || form == "DIR";
+        usage_error(word + " needs a value: " + form + " ('" + value + "' looks like an option" +
+                    (names_a_file ? "; for a file of that name write " + word + "=" + value +
+                                        " or ./" + value
+                                  : std::string()) +
+                    ")");
+    }
+}
 } // namespace
 
 bool parse_options(int argc, char** argv, Options& options) {
     CLI::App app{"trails: a self-running 320x200 graphics show on an emulated VBE 2.0 PC.\n"
-                 "Any key ends the show; closing the window does too."};
+                 "Any key ends the show; closing the window does too.",
+                 "trails"};
     app.formatter(std::make_shared<HelpFormatter>());
     app.get_formatter()->column_width(29);
     // Given twice, an option is refused in our own words, after the parse.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION,
+                         "print the version and exit");
     app.footer(keys_help() + "\n" + environment_help() + "\n" + exit_statuses_footer());
     auto* headless = app.add_flag("--headless", options.headless,
                                   "no window: a virtual clock, as fast as the host can go");
@@ -216,6 +281,7 @@ bool parse_options(int argc, char** argv, Options& options) {
                  "with --headless: retraces at 70 Hz of the wall clock, as in a window")
         ->needs(headless)
         ->group("Diagnostics");
+    refuse_misleading_words(app, argc, argv);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -229,10 +295,7 @@ bool parse_options(int argc, char** argv, Options& options) {
         return false;
     } catch (const CLI::ExtrasError&) {
         const auto extras = app.remaining();
-        const std::string first = extras.empty() ? std::string() : extras.front();
-        usage_error(
-            std::string(first.rfind('-', 0) == 0 ? "unknown option" : "unexpected argument") +
-            " '" + first + "'");
+        usage_error(unknown_word(app, extras.empty() ? std::string() : extras.front()));
     } catch (const CLI::ParseError& e) {
         usage_error(complaint_about(e, app));
     }
@@ -253,6 +316,9 @@ bool parse_options(int argc, char** argv, Options& options) {
     }
     if (const std::string complaint = check_option_combination(options); !complaint.empty()) {
         usage_error(complaint);
+    }
+    if (!options.outputs.record_format) {
+        options.outputs.record_format = recording_format_of(options.outputs.record_path);
     }
     if (key_at == "start") {
         options.key_at_start = true;

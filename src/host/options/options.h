@@ -7,6 +7,7 @@
 #include "host/core/scan_out_range.h"
 #include "host/image/pixel_size.h"
 #include "host/outputs/screenshot.h"
+#include "host/record/recording_format.h"
 
 // Where and how the show is seen.
 struct ViewOptions {
@@ -23,7 +24,8 @@ struct ViewOptions {
 
 // Files the run writes besides the frame-hash log.
 struct OutputOptions {
-    std::string record_path;
+    std::string record_path;                      // "-": standard output
+    std::optional<RecordingFormat> record_format; // --format, or else as the name says
     std::optional<PixelSize> record_size;
     ScanOutRange record_range;
     std::vector<Screenshot> screenshots;
@@ -36,8 +38,8 @@ struct OutputOptions {
 // What the user asked for on the command line.
 struct Options {
     bool headless = false;
-    bool real_time = false; // headless, but retraces come at the wall clock's pace
-    std::string frame_hashes_path;
+    bool real_time = false;        // headless, but retraces come at the wall clock's pace
+    std::string frame_hashes_path; // "-": standard output
     int64_t passes = 1; // how often the show runs when no key ends it; 0 for ever (--loop)
     bool key_at_start = false;
     std::optional<int64_t> key_at_retrace;

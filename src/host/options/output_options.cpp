@@ -16,11 +16,46 @@ CLI::Validator validator(std::string (*check)(const std::string&), const char* n
 // The CRT look of a 320x200 picture at one column per pixel and one row per monitor line.
 constexpr PixelSize CRT_UNIT{320, 200 * MONITOR_LINES_PER_CARD_LINE};
 
-std::string check_recording_name(const std::string& path) {
-    if (recording_format_of(path)) {
-        return {};
+struct NamedFormat {
+    const char* name;
+    RecordingFormat format;
+};
+constexpr NamedFormat RECORDING_FORMATS[] = {{"y4m", RecordingFormat::y4m},
+                                             {"mp4", RecordingFormat::mp4},
+                                             {"mkv", RecordingFormat::mkv},
+                                             {"webm", RecordingFormat::webm},
+                                             {"gif", RecordingFormat::gif}};
+
+std::string check_format_name(const std::string& name) {
+    for (const NamedFormat& format : RECORDING_FORMATS) {
+        if (name == format.name) {
+            return {};
+        }
     }
-    return "cannot tell the format of '" + path + "' (name it .y4m, .mp4, .mkv, .webm or .gif)";
+    return "must be one of y4m, mp4, mkv, webm, gif";
+}
+
+RecordingFormat format_named(const std::string& name) {
+    for (const NamedFormat& format : RECORDING_FORMATS) {
+        if (name == format.name) {
+            return format.format;
+        }
+    }
+    return RecordingFormat::y4m;
+}
+
+// The outputs that write where they are told, and so may be told standard output.
+std::string output_on_standard_output(const Options& options) {
+    if (options.outputs.record_path == "-") {
+        return "--record -";
+    }
+    if (options.frame_hashes_path == "-") {
+        return "--frame-hashes -";
+    }
+    if (options.outputs.timing_log_path == "-") {
+        return "--timing-log -";
+    }
+    return {};
 }
 
 // ffmpeg's limit on a picture, whatever the encoder: with a margin of 128 pixels each way, its
@@ -73,10 +108,17 @@ void add_view_options(CLI::App& app, ViewOptions& view, CLI::Option* headless) {
 void add_output_options(CLI::App& app, OutputOptions& outputs) {
     const char* recording = "Recording";
     auto* record = app.add_option("--record", outputs.record_path,
-                                  "record to FILE: .y4m; .mp4 .mkv .webm .gif by ffmpeg")
+                                  "record to FILE: .y4m; .mp4 .mkv .webm .gif by ffmpeg; - stdout")
                        ->type_name("FILE")
-                       ->group(recording)
-                       ->check(CLI::Validator(check_recording_name, "", "recording name"));
+                       ->group(recording);
+    app.add_option_function<std::string>(
+           "--format",
+           [&outputs](const std::string& v) { outputs.record_format = format_named(v); },
+           "the recording's format, where its name does not say (--record -)")
+        ->type_name("y4m|mp4|mkv|webm|gif")
+        ->group(recording)
+        ->needs(record)
+        ->check(validator(check_format_name, "format"));
     app.add_option_function<std::string>(
            "--record-size",
            [&outputs](const std::string& v) { outputs.record_size = parse_pixel_size(v); },
@@ -136,7 +178,19 @@ std::string check_option_combination(const Options& options) {
     if (outputs.picture_size && outputs.screenshots.empty() && outputs.png_directory.empty()) {
         return "--picture-size needs --screenshot or --png-dir";
     }
-    const auto format = recording_format_of(outputs.record_path);
+    const auto format =
+        outputs.record_format ? outputs.record_format : recording_format_of(outputs.record_path);
+    if (!outputs.record_path.empty() && !format) {
+        return outputs.record_path == "-"
+                   ? "--record -: say the format with --format (y4m, mp4, mkv, webm or gif)"
+                   : "--record: cannot tell the format of '" + outputs.record_path +
+                         "' (name it .y4m, .mp4, .mkv, .webm or .gif, or give --format)";
+    }
+    if (const std::string output = output_on_standard_output(options);
+        !output.empty() && options.view.terminal) {
+        return "--terminal and " + output +
+               " cannot be used together: both write to standard output";
+    }
     if (outputs.record_size && format && *format != RecordingFormat::y4m &&
         *format != RecordingFormat::gif &&
         (outputs.record_size->width % 2 != 0 || outputs.record_size->height % 2 != 0)) {

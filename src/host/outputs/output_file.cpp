@@ -13,6 +13,7 @@
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/standard_output.h"
 
 namespace {
 mode_t new_file_mode() {
@@ -68,6 +69,10 @@ void OutputFile::create_temporary() {
 }
 
 void OutputFile::open_in_place() {
+    if (names_standard_output(path_)) {
+        descriptor_ = take_standard_output();
+        return;
+    }
     struct stat info {};
     const bool fifo = ::stat(path_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
     for (;;) {

@@ -10,6 +10,7 @@
 
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/standard_output.h"
 
 namespace {
 // As many links in a row as the kernel follows itself.
@@ -64,6 +65,9 @@ std::string name_of(const std::string& path) {
 }
 
 OutputTarget find_output_target(const std::string& path) {
+    if (names_standard_output(path)) {
+        return {OutputTarget::Kind::in_place, path};
+    }
     struct stat seen {};
     if (::stat(path.c_str(), &seen) != 0) {
         if (errno != ENOENT) {
@@ -116,6 +120,12 @@ std::string temporary_beside(const std::string& path, const std::string& tag) {
 
 FileIdentity identity_of(const std::string& path) {
     struct stat info {};
+    if (names_standard_output(path)) {
+        if (::fstat(STDOUT_FILENO, &info) == 0) {
+            return {true, info.st_dev, info.st_ino, {}};
+        }
+        return {false, 0, 0, path};
+    }
     if (::stat(path.c_str(), &info) == 0) {
         return {true, info.st_dev, info.st_ino, {}};
     }

@@ -56,7 +56,7 @@ PixelSize default_recording_size(RecordingFormat format, bool square_pixels, boo
 }
 
 std::unique_ptr<ScanOutOutput> make_recording(const RecordingRequest& request) {
-    const RecordingFormat format = *recording_format_of(request.path);
+    const RecordingFormat format = request.format.value_or(*recording_format_of(request.path));
     const PixelSize size =
         request.size.value_or(default_recording_size(format, request.square_pixels, request.crt));
     const Ratio pixel_aspect = sample_aspect(size, display_aspect(request.square_pixels));

@@ -16,11 +16,12 @@ struct RecordingRequest {
     std::optional<PixelSize> size; // the format's default when not given
     bool square_pixels = false;
     bool crt = false; // the CRT look; `size` must then be a whole multiple of 320x400
+    std::optional<RecordingFormat> format; // as `path` says when not given
 };
 
 // The recorded picture's size when none is asked for: 4:3 (16:10 with square pixels) at the
 // format's usual size, or with the CRT look the nearest whole multiple of its 320x400.
 PixelSize default_recording_size(RecordingFormat format, bool square_pixels, bool crt);
 
-// The recording of `request.path`'s format, its file reserved; throws HostError (69, 73).
+// The recording in its format, its file reserved; throws HostError (69, 73).
 std::unique_ptr<ScanOutOutput> make_recording(const RecordingRequest& request);
