@@ -50,7 +50,7 @@ void OutputFile::create_temporary() {
     std::string pattern = temporary_beside(target_.path, ".partial-");
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-        fail(EXIT_CANNOT_CREATE, errno);
+        throw HostError{EXIT_CANNOT_CREATE, path_ + ": " + why_cannot_make(target_.path, errno)};
     }
     temporary_ = pattern;
     descriptor_ = fd;

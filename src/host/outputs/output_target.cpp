@@ -64,6 +64,34 @@ std::string name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string why_cannot_make(const std::string& path, int error) {
+    const auto shown = [](const std::string& folder) {
+        return folder == "." ? std::string("the current folder") : "the folder " + folder;
+    };
+    if (error == ENOENT || error == ENOTDIR) {
+        // The outermost folder that is missing is the one to make first.
+        std::string missing;
+        for (std::string folder = folder_of(path); folder != "." && folder != "/";
+             folder = folder_of(folder)) {
+            struct stat info {};
+            if (::stat(folder.c_str(), &info) != 0) {
+                missing = folder;
+            } else if (!S_ISDIR(info.st_mode)) {
+                return folder + " is not a folder";
+            } else {
+                break;
+            }
+        }
+        if (!missing.empty()) {
+            return shown(missing) + " does not exist";
+        }
+    }
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        return "cannot write in " + shown(folder_of(path)) + ": " + std::strerror(error);
+    }
+    return std::strerror(error);
+}
+
 OutputTarget find_output_target(const std::string& path) {
     if (names_standard_output(path)) {
         return {OutputTarget::Kind::in_place, path};

@@ -30,6 +30,11 @@ std::string temporary_beside(const std::string& path, const std::string& tag);
 // stops where it is found).
 std::string end_of_links(const std::string& path);
 
+// Why a file cannot be made at `path`, after the call that failed with `error`, as the user
+// can act on it: the folder on the way that does not exist, or the folder that takes no new
+// file (rather than the file, which is not there to be at fault).
+std::string why_cannot_make(const std::string& path, int error);
+
 // The folder part of a path ("." for a bare name) and the name in it.
 std::string folder_of(const std::string& path);
 std::string name_of(const std::string& path);

@@ -16,6 +16,10 @@ NewFolders::~NewFolders() {
 }
 
 bool NewFolders::make(const std::string& folder) {
+    return make_for(folder, folder);
+}
+
+bool NewFolders::make_for(const std::string& folder, const std::string& output) {
     if (::mkdir(folder.c_str(), 0777) == 0) {
         made_.push_back(folder);
         return true;
@@ -28,10 +32,10 @@ bool NewFolders::make(const std::string& folder) {
         }
         return false;
     }
-    throw HostError{EXIT_CANNOT_CREATE, folder + ": " + std::strerror(error)};
+    throw HostError{EXIT_CANNOT_CREATE, output + ": " + why_cannot_make(folder, error)};
 }
 
 const std::string& NewFolders::make_folder_of(const std::string& path) {
-    make(folder_of(path));
+    make_for(folder_of(path), path);
     return path;
 }

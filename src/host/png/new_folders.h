@@ -22,5 +22,8 @@ class NewFolders {
     void keep() { made_.clear(); }
 
   private:
+    // Makes `folder` for the output `output`, which names the failure.
+    bool make_for(const std::string& folder, const std::string& output);
+
     std::vector<std::string> made_;
 };

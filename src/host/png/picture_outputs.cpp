@@ -6,10 +6,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/output_target.h"
 #include "host/png/png_file.h"
 
 Picture picture_at_size(const ScanOut& picture, std::optional<PixelSize> size) {
@@ -87,7 +89,9 @@ PngDirectory::PngDirectory(std::string directory, std::optional<PixelSize> size,
     folders.make(directory_);
     std::string pattern = directory_ + "/.partial-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw HostError{EXIT_CANNOT_CREATE, directory_ + ": " + std::strerror(errno)};
+        // The pictures are made in a work folder inside it, no concern of the user's.
+        throw HostError{EXIT_CANNOT_CREATE,
+                        directory_ + ": " + why_cannot_make(directory_ + "/00000.png", errno)};
     }
     work_ = pattern;
 }
@@ -114,6 +118,17 @@ void PngDirectory::take(const ScanOut& picture) {
         // failed write of this output, not a file that could not be made.
         if (failure.status == EXIT_CANNOT_CREATE) {
             failure.status = EXIT_WRITE_FAILED;
+        }
+        // Said of the user's folder, not of the work folder inside it.
+        struct stat work {};
+        if (::stat(work_.c_str(), &work) != 0) {
+            failure.message = directory_ +
+                              ": the pictures written so far were taken away during "
+                              "the run (" +
+                              name + " could not be written)";
+        }
+        for (size_t at; (at = failure.message.find(work_)) != std::string::npos;) {
+            failure.message.replace(at, work_.size(), directory_);
         }
         throw;
     }

@@ -231,6 +231,11 @@ void FfmpegProcess::finish() {
     // At this log level ffmpeg says nothing unless something failed, and some failures (a
     // file that cannot be closed) still end with status 0.
     const std::string message = first_message();
+    if (WIFSIGNALED(status)) {
+        fail(EXIT_WRITE_FAILED, "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)) +
+                                    " (" + ::strsignal(WTERMSIG(status)) + ")" +
+                                    (message.empty() ? std::string() : ": " + message));
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !message.empty()) {
         fail(EXIT_WRITE_FAILED,
              "ffmpeg failed" + (message.empty() ? std::string() : ": " + message));

@@ -90,7 +90,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw HostError{EXIT_NO_SERVICE, "cannot open display " + display};
+        throw HostError{EXIT_NO_SERVICE,
+                        "cannot open display " + display + " (try --terminal or --headless)"};
     }
     std::unique_ptr<SdlWindow> self(new SdlWindow());
     self->settings_ = settings;

@@ -1,0 +1,135 @@
+// What the program says when it cannot do what it was asked: the thing at fault, named as the
+// user knows it, and what to do about it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "trails_process.h"
+
+namespace {
+struct Complaint {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    int status;
+    const char* said;     // somewhere in the one line on standard error
+    const char* not_said; // nowhere in it (or null)
+};
+
+void PrintTo(const Complaint& complaint, std::ostream* out) {
+    *out << complaint.name;
+}
+
+// A program called ffmpeg in `directory`/bin that answers -version and otherwise dies of
+// SIGKILL; returns the entry to put first in PATH.
+std::string install_killed_ffmpeg(const ScratchDirectory& directory) {
+    const std::string bin = directory / "bin";
+    ::mkdir(bin.c_str(), 0755);
+    {
+        std::ofstream script(bin + "/ffmpeg");
+        script << "#!/bin/sh\n"
+               << "case \" $* \" in *\" -version \"*) exit 0 ;; esac\n"
+               << "kill -KILL $$\n";
+    }
+    ::chmod((bin + "/ffmpeg").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    return "PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+}
+
+class OutputComplaint : public testing::TestWithParam<Complaint> {};
+
+TEST_P(OutputComplaint, NamesWhatIsAtFault) {
+    ScratchDirectory scratch;
+    std::vector<std::string> environment = GetParam().environment;
+    for (std::string& entry : environment) {
+        if (entry == "PATH=killed-ffmpeg") {
+            entry = install_killed_ffmpeg(scratch);
+        }
+    }
+    std::vector<std::string> arguments{"--key-at", "start"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const Finished run = run_trails(scratch, arguments, environment);
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+    if (GetParam().not_said != nullptr) {
+        EXPECT_EQ(run.err.find(GetParam().not_said), std::string::npos) << run.err;
+    }
+    const std::vector<std::string> left = scratch.names();
+    EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"bin"}) << left.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputComplaint,
+    testing::Values(Complaint{"RecordingInAMissingFolder",
+                              {"--headless", "--record", "missing/show.y4m"},
+                              {},
+                              73,
+                              "missing/show.y4m: the folder missing does not exist",
+                              nullptr},
+                    Complaint{"HashesInAMissingFolder",
+                              {"--headless", "--frame-hashes", "missing/deeper/h.txt"},
+                              {},
+                              73,
+                              "missing/deeper/h.txt: the folder missing does not exist",
+                              nullptr},
+                    // A picture makes the folder it goes in, but not the one that holds it.
+                    Complaint{"SheetTwoFoldersDown",
+                              {"--headless", "--contact-sheet", "a/b/sheet.png"},
+                              {},
+                              73,
+                              "a/b/sheet.png: the folder a does not exist",
+                              nullptr},
+                    Complaint{"PngDirTwoFoldersDown",
+                              {"--headless", "--png-dir", "a/frames"},
+                              {},
+                              73,
+                              "a/frames: the folder a does not exist",
+                              nullptr},
+                    // sysfs takes no new files, even from root.
+                    Complaint{"UnwritableFolder",
+                              {"--headless", "--timing-log", "/sys/times.txt"},
+                              {},
+                              73,
+                              "/sys/times.txt: cannot write in the folder /sys: Permission denied",
+                              nullptr},
+                    Complaint{"PngDirUnwritable",
+                              {"--headless", "--png-dir", "/sys"},
+                              {},
+                              73,
+                              "/sys: cannot write in the folder /sys: ",
+                              ".partial"},
+                    Complaint{"KilledEncoder",
+                              {"--headless", "--record", "show.mp4"},
+                              {"PATH=killed-ffmpeg"},
+                              74,
+                              "show.mp4: ffmpeg was killed by signal 9 (Killed)",
+                              nullptr},
+                    Complaint{"DisplayThatCannotBeOpened",
+                              {},
+                              {"DISPLAY=:77", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+                              69,
+                              "cannot open display :77 (try --terminal or --headless)",
+                              nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures that can no longer be written say which, in the folder the user named: the work
+// folder inside it is no concern of theirs.
+TEST(OutputComplaint, PngDirFailureNamesTheUsersFolder) {
+    ScratchDirectory scratch;
+    TrailsProcess run(scratch, {"--headless", "--loop", "--png-dir", "frames"});
+    std::string work;
+    ASSERT_TRUE(eventually(20, [&] {
+        const std::string found =
+            shell_output("cd '" + scratch.path() + "' && ls -d frames/.partial-* 2>/dev/null");
+        work = found.substr(0, found.find('\n'));
+        return !work.empty() && file_exists(scratch / work + "/00001.png");
+    }));
+    ASSERT_EQ(run_shell("rm -rf '" + scratch / work + "'"), 0);
+    const Finished finished = run.wait(60);
+    EXPECT_EQ(finished.status, 74) << finished.err;
+    EXPECT_NE(finished.err.find("trails: frames: "), std::string::npos) << finished.err;
+    EXPECT_EQ(finished.err.find(".partial"), std::string::npos) << finished.err;
+}
+} // namespace
