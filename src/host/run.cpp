@@ -98,6 +98,10 @@ int run_trails(int argc, char** argv) {
         // By now the session has gone: the view is closed and no output is left half-written.
         if (!failure.message.empty()) {
             warn(failure.message);
+        } else if ((failure.status == EXIT_INTERRUPTED || failure.status == EXIT_QUIT) &&
+                   ::isatty(STDERR_FILENO)) {
+            // After the notice of the first interrupt, for whoever watches the terminal.
+            warn("stopped at once; no file was written");
         }
         return failure.status;
     }

@@ -278,10 +278,16 @@ void Session::close_view() {
 
 // On a terminal, where the wind-down (an encoder finishing its work) may take a while.
 void Session::tell_how_to_stop_at_once() {
+    if (told_how_to_stop_) {
+        return;
+    }
+    told_how_to_stop_ = true;
     if (progress_) {
         progress_->clear();
     }
+    // Kept on the screen: what the run says next (what became of the files) follows it.
     notice_.show("trails: stopping; press Ctrl+C again to stop at once");
+    notice_.keep();
 }
 
 int Session::finish(int show_status) {
@@ -317,7 +323,12 @@ int Session::finish(int show_status) {
         hashes_->commit();
     }
     folders_.keep();
+    const bool wrote_files = !outputs_.empty() || hashes_;
     outputs_.clear();
     hashes_.reset();
+    if (interrupted && wrote_files && notice_.on_terminal()) {
+        warn("stopped after " + std::to_string(scan_outs_) +
+             " scan-outs; the files were completed and kept");
+    }
     return interrupted ? EXIT_INTERRUPTED : 0;
 }

@@ -70,5 +70,6 @@ class Session {
     int64_t scan_outs_ = 0;           // the run's, across its machines
     RealClock* real_clock_ = nullptr; // the machine's, when it runs on the wall clock
     bool interrupt_struck_ = false;
+    bool told_how_to_stop_ = false;
     int64_t last_event_poll_ns_ = 0;
 };

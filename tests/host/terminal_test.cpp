@@ -211,6 +211,40 @@ TEST_F(TerminalRun, StatusLinesFitANarrowTerminal) {
     expect_ended_and_restored("130");
 }
 
+// After an interrupt the notice stays on the screen, and a last line says what became of the
+// files: completed and kept after one interrupt, none written after a second.
+TEST_F(TerminalRun, SaysWhatAnInterruptLeftOfTheFiles) {
+    start("\"$TRAILS\" --headless --loop --frame-hashes hashes.txt");
+    ASSERT_TRUE(eventually(10, [&] { return screen().find("fps") != std::string::npos; }))
+        << screen();
+    ::kill(trails_pid(), SIGINT);
+    expect_ended_and_restored("130");
+    const std::vector<std::string> rows = text_rows(screen());
+    ASSERT_EQ(rows.size(), 2u) << screen();
+    EXPECT_EQ(rows[0], "trails: stopping; press Ctrl+C again to stop at once");
+    EXPECT_EQ(rows[1].rfind("trails: stopped after ", 0), 0u) << rows[1];
+    EXPECT_NE(rows[1].find("; the files were completed and kept"), std::string::npos) << rows[1];
+    EXPECT_TRUE(file_exists(scratch / "hashes.txt"));
+}
+
+TEST_F(TerminalRun, SaysThatASecondInterruptLeftNoFile) {
+    start(install_stuck_ffmpeg(scratch) + " \"$TRAILS\" --headless --record show.mp4");
+    ASSERT_TRUE(eventually(10, [&] { return screen().find("fps") != std::string::npos; }))
+        << screen();
+    ::kill(trails_pid(), SIGINT);
+    ASSERT_TRUE(eventually(5, [&] {
+        return screen().find("trails: stopping") != std::string::npos;
+    })) << screen();
+    ::kill(trails_pid(), SIGINT);
+    expect_ended_and_restored("130");
+    const std::vector<std::string> rows = text_rows(screen());
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"trails: stopping; press Ctrl+C again to stop at once",
+                                        "trails: stopped at once; no file was written"}))
+        << screen();
+    EXPECT_FALSE(file_exists(scratch / "show.mp4"));
+}
+
 struct Ending {
     const char* name;
     std::vector<int> signals;

@@ -43,3 +43,11 @@ void StatusLine::clear() {
         shown_ = false;
     }
 }
+
+void StatusLine::keep() {
+    if (shown_) {
+        std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+        shown_ = false;
+    }
+}

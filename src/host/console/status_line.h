@@ -16,6 +16,8 @@ class StatusLine {
     void show(const std::string& text);
     // Takes the line away, so that what is written next starts on a clean line.
     void clear();
+    // Leaves the line as it shows, for good: what is written next starts on the line below.
+    void keep();
 
   private:
     bool on_terminal_ = false;
