@@ -18,13 +18,33 @@ TEST(Options, HelpListsEveryOptionWithItsMeaning) {
     ScratchDirectory scratch;
     const Finished run = run_trails(scratch, {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (
-        const char* option :
-        {"--headless",      "--terminal", "--window",        "--fullscreen",      "--integer-scale",
-         "--square-pixels", "--vsync",    "--record ",       "--record-size",     "--record-range",
-         "--screenshot",    "--png-dir",  "--contact-sheet", "--timing-log",      "--real-time",
-         "--version",       "--loop",     "--crt",           "--start-paused",    "--seek",
-         "Ctrl+P",          "Alt+Right",  "Ctrl+F5",         "Ctrl+Shift/Alt+F5", "F1"}) {
+    for (const char* option : {"--headless",
+                               "--terminal",
+                               "--window",
+                               "--fullscreen",
+                               "--integer-scale",
+                               "--square-pixels",
+                               "--vsync",
+                               "--record ",
+                               "--record-size",
+                               "--record-range",
+                               "--screenshot",
+                               "--png-dir",
+                               "--contact-sheet",
+                               "--timing-log",
+                               "--real-time",
+                               "--version",
+                               "--loop",
+                               "--crt",
+                               "--start-paused",
+                               "--seek",
+                               "--format",
+                               "--frame-hashes",
+                               "Ctrl+P",
+                               "Alt+Right",
+                               "Ctrl+F5",
+                               "Ctrl+Shift/Alt+F5",
+                               "F1"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     std::istringstream lines(run.out);

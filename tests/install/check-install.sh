@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs a build into a scratch DESTDIR as a packager would, and checks what a user gets: the
-# program, its manual page (rendered, listing every option and exit status) and the licence;
-# then plays the installed program headless and compares its scan-outs with the recorded ones.
+# program, its manual page (rendered, and holding what --help says: the options with their
+# values, those that repeat, the exit statuses, the environment, the DPMI functions there are)
+# and the licence; then plays the installed program headless and compares its scan-outs with
+# the recorded ones.
 #   check-install.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -24,23 +26,68 @@ for doc in README.md LICENSE; do
 done
 grep -q "MIT License" "$dest/usr/share/doc/trails/LICENSE" || fail "LICENSE is not the MIT licence"
 
-# The manual renders without a complaint, and names the version, every option the program
-# knows and every exit status it can give.
+# The manual renders without a complaint and names the version.
 command -v man >/dev/null || fail "man is not installed (Debian package man-db)"
 MANWIDTH=200 man --warnings -l "$manual" >"$dest/manual.txt" 2>"$dest/manual.err" ||
     fail "man -l failed: $(cat "$dest/manual.err")"
 [ ! -s "$dest/manual.err" ] || fail "man -l complains: $(cat "$dest/manual.err")"
 version=$("$program" --version | sed 's/^trails //')
 grep -q "trails $version" "$dest/manual.txt" || fail "the manual does not name version $version"
+
+# The manual and --help agree on what can be held against each other. The manual is read as
+# rendered with every list's text indented by one column only, so that each heading ("--crt",
+# "--record FILE", "-h, --help") has a line of its own; a section runs to the next heading.
+sed 's/^\.TP$/.TP 1n/' "$manual" >"$dest/headings.1"
+MANWIDTH=200 man -l "$dest/headings.1" >"$dest/headings.txt" 2>/dev/null
+section() {
+    sed -n "/^$1/,/^[A-Z]/p" "$dest/headings.txt" | sed '1d;$d'
+}
+headings() {
+    sed -n 's/^       \([^ ].*\)$/\1/p'
+}
+same_lists() { # what, first file, second file
+    if ! cmp -s "$2" "$3"; then
+        fail "$1 differ (< --help, > manual): $(diff "$2" "$3" | grep '^[<>]' | tr '\n' ' ')"
+    fi
+}
 "$program" --help >"$dest/help.txt"
-for option in $(grep -o -- '--[a-z][a-z-]*' "$dest/help.txt" | sort -u); do
-    grep -q -- "$option" "$dest/manual.txt" || fail "the manual does not describe $option"
-done
+
+# Every option, with its value as --help shows it, and no option that --help does not know.
+sed -n 's/^  \(-[^ ].*\)$/\1/p' "$dest/help.txt" | sed 's/   *.*//; s/,/, /' | sort >"$dest/help-options"
+{ section OPTIONS; section '   [A-Z]'; } | headings | grep '^-' | sort -u >"$dest/manual-options"
+same_lists "the options" "$dest/help-options" "$dest/manual-options"
+
+# The options that may be given more than once.
+sed -n 's/^  \(--[a-z-]*\) .*may be repeated.*/\1/p' "$dest/help.txt" | sort >"$dest/help-repeated"
+section OPTIONS | awk '/^       -/ { option = $1 } /more than once/ { print option }' |
+    sort -u >"$dest/manual-repeated"
+same_lists "the options that repeat" "$dest/help-repeated" "$dest/manual-repeated"
+
+# The exit statuses, and the environment variables that --help names.
+sed -n '/^Exit statuses:/,$p' "$dest/help.txt" | sed -n 's/^ *\([0-9][0-9]*\)  .*/\1/p' |
+    sort -n >"$dest/help-statuses"
+section 'EXIT STATUS' | headings | grep '^[0-9]' | sort -n >"$dest/manual-statuses"
+same_lists "the exit statuses" "$dest/help-statuses" "$dest/manual-statuses"
 statuses=$(sed -n 's/.*constexpr int EXIT_[A-Z_]* = \([0-9]*\);.*/\1/p' \
-    "$source/src/host/exit_status.h")
-sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$dest/manual.txt" >"$dest/statuses.txt"
+    "$source/src/host/core/exit_status.h")
+[ -n "$statuses" ] || fail "no exit statuses found in src/host/core/exit_status.h"
 for status in 0 1 2 $statuses; do
-    grep -Eq "^ +$status( |$)" "$dest/statuses.txt" || fail "the manual does not list exit status $status"
+    grep -qx "$status" "$dest/manual-statuses" || fail "the manual does not list exit status $status"
+done
+sed -n '/^Environment:/,/^$/p' "$dest/help.txt" | sed -n 's/^  \([A-Z_]*\) .*/\1/p' |
+    sort >"$dest/help-environment"
+section ENVIRONMENT | headings | tr -d ',' | tr ' ' '\n' | grep . | sort >"$dest/manual-environment"
+missing=$(comm -23 "$dest/help-environment" "$dest/manual-environment")
+[ -z "$missing" ] || fail "the manual's ENVIRONMENT does not describe $missing"
+
+# The DPMI functions the manual offers are those the parser takes.
+range=$("$program" --fail-dpmi zz 2>&1 | sed -n 's/.*\([0-9A-F]\{4\} to [0-9A-F]\{4\}\).*/\1/p')
+[ -n "$range" ] || fail "--fail-dpmi zz does not say the range of functions"
+section OPTIONS | sed -n '/^       --fail-dpmi/,/^$/p' | tr -s ' \n' ' ' | grep -q "$range" ||
+    fail "the manual's --fail-dpmi does not say $range, the range the parser takes"
+for function in 0 0EFF 0x501; do
+    "$program" --fail-dpmi "$function" --help >/dev/null 2>&1 ||
+        fail "--fail-dpmi $function, as the manual describes, is refused"
 done
 
 # The installed program plays the whole show.

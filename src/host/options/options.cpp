@@ -248,7 +248,7 @@ bool parse_options(int argc, char** argv, Options& options) {
     auto* headless = app.add_flag("--headless", options.headless,
                                   "no window: a virtual clock, as fast as the host can go");
     app.add_option("--frame-hashes", options.frame_hashes_path,
-                   "write '<scan-out> <FNV-1a hash>' for each scan-out")
+                   "write '<scan-out> <FNV-1a hash>' for each scan-out; - stdout")
         ->type_name("FILE");
     std::string key_at;
     app.add_option("--key-at", key_at, "strike a key at the start, or as retrace N begins")

@@ -168,7 +168,7 @@ void add_output_options(CLI::App& app, OutputOptions& outputs) {
         ->check(validator(check_picture_name, "picture name"));
 
     app.add_option("--timing-log", outputs.timing_log_path,
-                   "write '<scan-out> <monotonic ns>' for each scan-out")
+                   "write '<scan-out> <monotonic ns>' for each scan-out; - stdout")
         ->type_name("FILE")
         ->group("Diagnostics");
 }
