@@ -105,12 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                               {"PATH=killed-ffmpeg"},
                               74,
                               "show.mp4: ffmpeg was killed by signal 9 (Killed)",
-                              nullptr},
-                    Complaint{"DisplayThatCannotBeOpened",
-                              {},
-                              {"DISPLAY=:77", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
-                              69,
-                              "cannot open display :77 (try --terminal or --headless)",
                               nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

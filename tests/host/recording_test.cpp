@@ -135,6 +135,28 @@ TEST(Recording, GifExcerptRunsAt35FramesASecond) {
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"clip.gif"});
 }
 
+// Every format streams through a pipe, its format said by --format (MP4 fragmented, a GIF's
+// work files in TMPDIR), and nothing is left beside the stream.
+TEST(Recording, EveryFormatStreamsToStandardOutput) {
+    if (!have_program("ffprobe")) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    for (const auto& [format, frames] :
+         {std::pair{"mp4", 70}, {"mkv", 70}, {"webm", 70}, {"gif", 35}, {"y4m", 70}}) {
+        ScratchDirectory scratch;
+        ASSERT_EQ(::mkdir((scratch / "tmp").c_str(), 0755), 0);
+        const std::string out = scratch / (std::string("out.") + format);
+        ASSERT_EQ(run_shell("cd '" + scratch.path() + "' && TMPDIR='" + scratch / "tmp" + "' '" +
+                            TRAILS_EXECUTABLE + "' --headless --record - --format " + format +
+                            " --record-range 1000:1069 | cat > '" + out + "'"),
+                  0)
+            << format;
+        EXPECT_EQ(probe(out, "nb_read_frames"), "nb_read_frames=" + std::to_string(frames) + "\n")
+            << format;
+        EXPECT_EQ(shell_output("ls -A '" + scratch / "tmp" + "'"), "") << format;
+    }
+}
+
 struct Interruption {
     const char* case_name;
     const char* name;

@@ -76,7 +76,8 @@ TEST(Window, NoDisplayIsStatus69) {
     const Finished run = run_trails(scratch, {"--frame-hashes", "hashes.txt"},
                                     {"DISPLAY=" + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
     EXPECT_EQ(run.status, 69);
-    EXPECT_EQ(run.err, "trails: cannot open display " + display + "\n");
+    EXPECT_EQ(run.err,
+              "trails: cannot open display " + display + " (try --terminal or --headless)\n");
     EXPECT_TRUE(scratch.names().empty());
 }
 
