@@ -219,7 +219,7 @@ void refuse_misleading_words(const CLI::App& app, int argc, char** argv) {
             continue;
         }
         const std::string value = argv[++i];
-        if (value.size() < 2 || value[0] != '-') {
+        if (value.size() < 2 || value[0] != '-' || value == "--") {
             continue;
         }
         const std::string form = option->get_type_name();
