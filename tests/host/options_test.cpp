@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Misuse{"UnknownOption", {"--bogus"}, "unknown option '--bogus'"},
         Misuse{"StrayArgument", {"stray"}, "unexpected argument 'stray'"},
+        Misuse{"StrayDash", {"-"}, "unexpected argument '-'"},
         Misuse{"ScreenshotWithoutNumber", {"--screenshot", "shot.png"}, "N:FILE"},
         Misuse{"ScreenshotNegative", {"--screenshot", "-3:shot.png"}, "N:FILE"},
         Misuse{"UnknownRecordingFormat", {"--record", "show.avi"}, "cannot tell the format"},

@@ -1,6 +1,7 @@
 #include "host/options/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -178,7 +179,7 @@ std::string environment_help() {
 
 // What to say of a word on the command line that is no option: the option it may be a slip for.
 std::string unknown_word(const CLI::App& app, const std::string& word) {
-    if (word.rfind('-', 0) != 0) {
+    if (word.size() < 2 || word[0] != '-') {
         return "unexpected argument '" + word + "'";
     }
     std::vector<std::string> names;
@@ -187,10 +188,8 @@ std::string unknown_word(const CLI::App& app, const std::string& word) {
             names.push_back(name);
         }
     }
-    const size_t dashes = word.find_first_not_of('-');
-    const std::string bare = word.substr(
-        dashes == std::string::npos ? word.size() : dashes,
-        word.find('=') == std::string::npos ? std::string::npos : word.find('=') - dashes);
+    std::string bare = word.substr(std::min(word.find_first_not_of('-'), word.size()));
+    bare = bare.substr(0, bare.find('='));
     const std::string nearest = nearest_name(bare, names);
     return "unknown option '" + word + "'" +
            (nearest.empty() ? std::string() : ": did you mean --" + nearest + "?");

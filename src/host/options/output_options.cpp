@@ -2,10 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "host/core/show_length.h"
 #include "host/image/crt_look.h"
 #include "host/options/option_values.h"
+#include "host/outputs/standard_output.h"
 #include "host/record/recording_format.h"
 
 namespace {
@@ -26,34 +29,28 @@ constexpr NamedFormat RECORDING_FORMATS[] = {{"y4m", RecordingFormat::y4m},
                                              {"webm", RecordingFormat::webm},
                                              {"gif", RecordingFormat::gif}};
 
-std::string check_format_name(const std::string& name) {
-    for (const NamedFormat& format : RECORDING_FORMATS) {
-        if (name == format.name) {
-            return {};
-        }
-    }
-    return "must be one of y4m, mp4, mkv, webm, gif";
-}
-
-RecordingFormat format_named(const std::string& name) {
+std::optional<RecordingFormat> format_named(const std::string& name) {
     for (const NamedFormat& format : RECORDING_FORMATS) {
         if (name == format.name) {
             return format.format;
         }
     }
-    return RecordingFormat::y4m;
+    return std::nullopt;
 }
 
-// The outputs that write where they are told, and so may be told standard output.
+std::string check_format_name(const std::string& name) {
+    return format_named(name) ? std::string() : "must be one of y4m, mp4, mkv, webm, gif";
+}
+
+// The output that goes to standard output, as the user gave it, or empty: of the outputs that
+// write where they are told (not pictures, which are named .png).
 std::string output_on_standard_output(const Options& options) {
-    if (options.outputs.record_path == "-") {
-        return "--record -";
-    }
-    if (options.frame_hashes_path == "-") {
-        return "--frame-hashes -";
-    }
-    if (options.outputs.timing_log_path == "-") {
-        return "--timing-log -";
+    for (const auto& [option, path] : {std::pair{"--record", &options.outputs.record_path},
+                                       {"--frame-hashes", &options.frame_hashes_path},
+                                       {"--timing-log", &options.outputs.timing_log_path}}) {
+        if (names_standard_output(*path)) {
+            return std::string(option) + " " + *path;
+        }
     }
     return {};
 }
@@ -181,7 +178,7 @@ std::string check_option_combination(const Options& options) {
     const auto format =
         outputs.record_format ? outputs.record_format : recording_format_of(outputs.record_path);
     if (!outputs.record_path.empty() && !format) {
-        return outputs.record_path == "-"
+        return names_standard_output(outputs.record_path)
                    ? "--record -: say the format with --format (y4m, mp4, mkv, webm or gif)"
                    : "--record: cannot tell the format of '" + outputs.record_path +
                          "' (name it .y4m, .mp4, .mkv, .webm or .gif, or give --format)";
