@@ -39,6 +39,16 @@ TEST(StandardOutput, FormatOutweighsTheName) {
     EXPECT_EQ(read_file(scratch / "show.raw").rfind("YUV4MPEG2 ", 0), 0u);
 }
 
+// Messages call it by its name.
+TEST(StandardOutput, IsNamedInMessages) {
+    ScratchDirectory scratch;
+    const Finished run = run_trails(scratch, {"--headless", "--key-at", "start", "--record", "-",
+                                              "--format", "y4m", "--record-range", "3000:"});
+    EXPECT_EQ(run.status, 73);
+    EXPECT_EQ(run.err.rfind("trails: standard output not written: the show made ", 0), 0u)
+        << run.err;
+}
+
 struct Words {
     const char* name;
     std::vector<std::string> outputs;

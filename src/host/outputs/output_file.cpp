@@ -180,5 +180,6 @@ void OutputFile::fail(int status, int error) {
         // The reader has all it wanted: the run ends as quietly as a shell pipeline's writer.
         throw HostError{EXIT_BROKEN_PIPE, {}};
     }
-    throw HostError{status, path_ + ": " + (error != 0 ? std::strerror(error) : "write error")};
+    throw HostError{status,
+                    shown_name(path_) + ": " + (error != 0 ? std::strerror(error) : "write error")};
 }

@@ -17,6 +17,10 @@ bool names_standard_output(const std::string& path) {
     return path == "-";
 }
 
+std::string shown_name(const std::string& path) {
+    return names_standard_output(path) ? "standard output" : path;
+}
+
 int take_standard_output() {
     if (taken < 0) {
         std::fflush(stdout);

@@ -3,6 +3,8 @@
 
 // "-" among the outputs' names: standard output, as most tools take it.
 bool names_standard_output(const std::string& path);
+// An output's name as messages give it: "standard output" for "-".
+std::string shown_name(const std::string& path);
 
 // A descriptor of standard output as the run found it, for the output that goes there (each
 // call gives one of its own, to be closed). From the first call on, what else the process

@@ -12,6 +12,7 @@
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/outputs/output_target.h"
+#include "host/outputs/standard_output.h"
 
 namespace {
 constexpr int SCAN_OUTS_PER_SECOND = 70;
@@ -40,7 +41,7 @@ std::string make_work_directory(const OutputFile& file) {
 FfmpegRecorder::FfmpegRecorder(const std::string& path, RecordingFormat format,
                                ScanOutSelection selection, PixelSize size, Ratio pixel_aspect)
     : format_(format), selection_(selection), size_(size), pixel_aspect_(pixel_aspect),
-      file_(path, OutputFile::Writer::other_process), encoder_(path) {
+      file_(path, OutputFile::Writer::other_process), encoder_(shown_name(path)) {
     // ffmpeg starts with the first frame, when the picture's size is known; that it is there
     // at all is checked now, before the show.
     FfmpegProcess probe;
@@ -200,8 +201,8 @@ void FfmpegRecorder::finish() {
         // The second pass takes a while after the show has ended: say what is going on, on
         // a line that goes away however the pass ends.
         StatusLine notice;
-        notice.show("trails: making " + file_.path() + " from " + std::to_string(frames_) +
-                    " frames..." +
+        notice.show("trails: making " + shown_name(file_.path()) + " from " +
+                    std::to_string(frames_) + " frames..." +
                     (interrupts_received() > 0 ? " (press Ctrl+C again to stop at once)" : ""));
         encoder_step([&] {
             encoder_.start(gif_pass_arguments(), false, output_descriptor());
