@@ -98,6 +98,9 @@ OutputTarget find_output_target(const std::string& path) {
     }
     struct stat seen {};
     if (::stat(path.c_str(), &seen) != 0) {
+        if (errno == ENOTDIR) {
+            cannot_be_output(path, why_cannot_make(path, errno));
+        }
         if (errno != ENOENT) {
             cannot_be_output(path, std::strerror(errno));
         }
