@@ -2,8 +2,11 @@
 // user knows it, and what to do about it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include "trails_process.h"
 
@@ -139,3 +142,31 @@ TEST(OutputComplaint, PngDirFailureNamesTheUsersFolder) {
     EXPECT_EQ(finished.err.find(".partial"), std::string::npos) << finished.err;
 }
 } // namespace
+
+// A folder that takes no new file is named, not the file that is not there: as another user
+// where the tests run as root (who may write anywhere), in a folder of mode 0555.
+TEST(OutputComplaint, UnwritableFolderIsNamedRatherThanTheFile) {
+    ScratchDirectory scratch;
+    std::string as_user;
+    if (::geteuid() == 0) {
+        if (!have_program("setpriv")) {
+            GTEST_SKIP() << "setpriv is not installed";
+        }
+        ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    ASSERT_EQ(::mkdir((scratch / "ro").c_str(), 0555), 0);
+    for (const auto& [output, said] :
+         {std::pair{"ro/w.txt", "trails: ro/w.txt: cannot write in the folder ro: "},
+          {"ro/sub/s.png", "trails: ro/sub/s.png: cannot write in the folder ro: "}}) {
+        const bool picture = std::string(output).find(".png") != std::string::npos;
+        const int status =
+            run_shell("cd '" + scratch.path() + "' && " + as_user + "'" + TRAILS_EXECUTABLE +
+                      "' --headless --key-at start " +
+                      (picture ? "--contact-sheet " : "--timing-log ") + output + " 2> errors");
+        EXPECT_EQ(status, 73) << output;
+        EXPECT_EQ(read_file(scratch / "errors").rfind(said, 0), 0u)
+            << read_file(scratch / "errors");
+    }
+    ::unlink((scratch / "errors").c_str());
+}
