@@ -169,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                "unknown option '-headless': did you mean --headless?"},
         Misuse{"NearestOptionWithValue", {"--recod=a.y4m"}, "did you mean --record?"},
         Misuse{"NearestOptionByItsStart", {"--contact", "s.png"}, "did you mean --contact-sheet?"},
+        Misuse{"NearestCard", {"--card", "set-fail"}, "(did you mean set-fails?)"},
         Misuse{"StandardOutputWithoutFormat",
                {"--record", "-"},
                "--record -: say the format with --format"},

@@ -137,7 +137,9 @@ CLI::Validator one_of(std::vector<std::string> names) {
             for (const std::string& name : names) {
                 list += (list.empty() ? "" : ", ") + name;
             }
-            return "must be one of " + list;
+            const std::string nearest = nearest_name(value, names);
+            return "must be one of " + list +
+                   (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)");
         },
         "", "choice");
 }
