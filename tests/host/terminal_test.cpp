@@ -179,6 +179,15 @@ TEST_F(TerminalRun, RefusesADumbTerminal) {
     EXPECT_NE(read_file(scratch / "errors").find("TERM=dumb"), std::string::npos);
 }
 
+// A recording is no picture for a terminal: one that would go there is refused.
+TEST_F(TerminalRun, RefusesARecordingOntoTheTerminal) {
+    start("\"$TRAILS\" --headless --record - --format y4m 2> errors");
+    expect_ended_and_restored("64");
+    EXPECT_NE(read_file(scratch / "errors").find("--record -: standard output is a terminal"),
+              std::string::npos)
+        << read_file(scratch / "errors");
+}
+
 // A show that fails says so in its own words (or not at all); on a terminal one more line says
 // what its status means.
 TEST_F(TerminalRun, SaysWhatTheStatusOfAFailedShowMeans) {

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/input/hotkeys.h"
 #include "host/options/nearest_name.h"
 #include "host/options/output_options.h"
+#include "host/outputs/standard_output.h"
 #include "platform/card_profile.h"
 #include "platform/video_bios_rom.h"
 
@@ -317,6 +319,11 @@ bool parse_options(int argc, char** argv, Options& options) {
     }
     if (const std::string complaint = check_option_combination(options); !complaint.empty()) {
         usage_error(complaint);
+    }
+    if (names_standard_output(options.outputs.record_path) && ::isatty(STDOUT_FILENO)) {
+        // A picture's bytes would garble the terminal, and nobody could watch them.
+        usage_error("--record -: standard output is a terminal; send it to a file or a pipe "
+                    "(e.g. | ffplay -)");
     }
     if (!options.outputs.record_format) {
         options.outputs.record_format = recording_format_of(options.outputs.record_path);
