@@ -173,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"StandardOutputWithoutFormat",
                {"--record", "-"},
                "--record -: say the format with --format"},
+        Misuse{"PngDirOnStandardOutput", {"--png-dir", "-"}, "--png-dir -: a folder of pictures"},
         Misuse{"FormatWithoutRecord", {"--format", "y4m"}, "--format needs --record"},
         Misuse{"FormatUnknown", {"--record", "-", "--format", "avi"}, "must be one of y4m"},
         Misuse{"TwoOutputsOnStandardOutput",

@@ -183,6 +183,10 @@ std::string check_option_combination(const Options& options) {
                    : "--record: cannot tell the format of '" + outputs.record_path +
                          "' (name it .y4m, .mp4, .mkv, .webm or .gif, or give --format)";
     }
+    if (names_standard_output(outputs.png_directory)) {
+        return "--png-dir -: a folder of pictures cannot go to standard output (name a folder, "
+               "or ./- for one called -)";
+    }
     if (const std::string output = output_on_standard_output(options);
         !output.empty() && options.view.terminal) {
         return "--terminal and " + output +
