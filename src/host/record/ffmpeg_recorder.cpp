@@ -16,6 +16,12 @@
 namespace {
 constexpr int SCAN_OUTS_PER_SECOND = 70;
 
+// A path as ffmpeg must read it: a name of a file, never a protocol ("pipe:", "md5:") nor an
+// option (a leading dash), whatever the user called it.
+std::string file_argument(const std::string& path) {
+    return "file:" + path;
+}
+
 std::string size_text(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -124,7 +130,7 @@ std::vector<std::string> FfmpegRecorder::video_arguments(const ScanOut& first) c
 }
 
 std::string FfmpegRecorder::output_argument() const {
-    return file_.in_place() ? "pipe:1" : file_.write_path();
+    return file_.in_place() ? "pipe:1" : file_argument(file_.write_path());
 }
 
 int FfmpegRecorder::output_descriptor() const {
@@ -135,8 +141,8 @@ std::vector<std::string> FfmpegRecorder::palette_pass_arguments(const ScanOut& f
     std::vector<std::string> arguments = input_arguments(first);
     arguments.insert(arguments.end(),
                      {"-vf", "palettegen=stats_mode=full", "-update", "1", "-f", "image2", "-y",
-                      work_directory_ + "/palette.png", "-c:v", "ffv1", "-f", "matroska", "-y",
-                      work_directory_ + "/frames.mkv"});
+                      file_argument(work_directory_ + "/palette.png"), "-c:v", "ffv1", "-f",
+                      "matroska", "-y", file_argument(work_directory_ + "/frames.mkv")});
     return arguments;
 }
 
@@ -147,8 +153,8 @@ std::vector<std::string> FfmpegRecorder::gif_pass_arguments() const {
                                "diff_mode=rectangle";
     return {"-hide_banner", "-nostdin",
             "-loglevel",    "error",
-            "-i",           work_directory_ + "/frames.mkv",
-            "-i",           work_directory_ + "/palette.png",
+            "-i",           file_argument(work_directory_ + "/frames.mkv"),
+            "-i",           file_argument(work_directory_ + "/palette.png"),
             "-lavfi",       filter,
             "-f",           "gif",
             "-y",           output_argument()};
