@@ -141,6 +141,9 @@ TEST_P(Outputs, LeaveTheUsersFilesAsTheyShouldBe) {
     if (c.set_up) {
         c.set_up(scene);
     }
+    if (IsSkipped()) {
+        return;
+    }
     std::vector<std::string> arguments{"--headless"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     TrailsProcess trails(scratch, arguments);
@@ -160,6 +163,20 @@ TEST_P(Outputs, LeaveTheUsersFilesAsTheyShouldBe) {
 
 const std::string NAME_OF_250 = std::string(246, 'n') + ".txt";
 
+// The scratch directory as /tmp is (sticky, writable by all) with a file of root's and a link to
+// it of `link_owner`'s; needs root, to give the link away.
+void shared_folder_with_link(Scene& s, uid_t link_owner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to make a link of another user's";
+    }
+    ::chmod(s.scratch.path().c_str(), 01777);
+    write_file(s.scratch / "secret.txt", "old\n", 0600);
+    ::symlink("secret.txt", (s.scratch / "hashes.txt").c_str());
+    ::lchown((s.scratch / "hashes.txt").c_str(), link_owner, static_cast<gid_t>(-1));
+}
+
+constexpr uid_t NOBODY = 65534;
+
 INSTANTIATE_TEST_SUITE_P(
     OutputFiles, Outputs,
     testing::Values(
@@ -175,6 +192,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "hashes.txt: file 0600\nlink.txt: link to hashes.txt\n",
                    [](Scene& s, const Finished&) {
                        EXPECT_EQ(read_file(s.scratch / "hashes.txt"), WHOLE_SHOW_HASHES);
+                   }},
+        // What the kernel refuses to follow when it is asked to: another user's link in a
+        // sticky folder that all may write, unless the folder is theirs too.
+        OutputCase{"LinkOfAnotherUserInASharedFolder",
+                   [](Scene& s) { shared_folder_with_link(s, NOBODY); },
+                   {"--frame-hashes", "hashes.txt"},
+                   0,
+                   73,
+                   "hashes.txt: link to secret.txt\nsecret.txt: file 0600\n",
+                   [](Scene& s, const Finished& run) {
+                       EXPECT_EQ(read_file(s.scratch / "secret.txt"), "old\n");
+                       EXPECT_NE(run.err.find("hashes.txt: "), std::string::npos) << run.err;
+                   }},
+        OutputCase{"LinkOfTheFoldersOwnerInASharedFolder",
+                   [](Scene& s) { shared_folder_with_link(s, 0); },
+                   {"--frame-hashes", "hashes.txt"},
+                   0,
+                   0,
+                   "hashes.txt: link to secret.txt\nsecret.txt: file 0600\n",
+                   [](Scene& s, const Finished&) {
+                       EXPECT_EQ(read_file(s.scratch / "secret.txt"), WHOLE_SHOW_HASHES);
                    }},
         // As /dev/stdout is for a run whose output goes into a pipe.
         OutputCase{
