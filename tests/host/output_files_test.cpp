@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -68,6 +69,46 @@ void write_file(const std::string& path, const std::string& text, mode_t mode = 
     ::chmod(path.c_str(), mode);
 }
 
+// A folder of pictures that an earlier run left, "old\n" in each, and a note beside them.
+void earlier_pictures(const std::string& folder, const std::vector<std::string>& names) {
+    ::mkdir(folder.c_str(), 0755);
+    for (const std::string& name : names) {
+        write_file(folder + "/" + name, "old\n");
+    }
+}
+
+struct Scene {
+    ScratchDirectory& scratch;
+    std::vector<std::unique_ptr<FifoReader>> readers;
+
+    FifoReader& read_fifo(const std::string& name, bool first_line_only = false) {
+        readers.push_back(std::make_unique<FifoReader>(scratch / name, first_line_only));
+        return *readers.back();
+    }
+};
+
+// What a run that writes the files of OutputCase "QuitOnceAndAgain" finds there.
+void files_of_an_earlier_run(Scene& s) {
+    earlier_pictures(s.scratch / "frames", {"00000.png", "00009.png"});
+    for (const char* name : {"show.gif", "hashes.txt", "sheet.png", "shot.png"}) {
+        write_file(s.scratch / name, "old\n");
+    }
+}
+
+const std::string EARLIER_RUNS_FILES = "frames: folder\nframes/00000.png: file 0644\n"
+                                       "frames/00009.png: file 0644\nhashes.txt: file 0644\n"
+                                       "sheet.png: file 0644\nshot.png: file 0644\n"
+                                       "show.gif: file 0644\n";
+const std::vector<std::string> EVERY_KIND_OF_OUTPUT{
+    "--png-dir",  "frames",          "--record",  "show.gif",     "--frame-hashes",
+    "hashes.txt", "--contact-sheet", "sheet.png", "--screenshot", "2000:shot.png"};
+
+void expect_old(Scene& s, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        EXPECT_EQ(read_file(s.scratch / name), "old\n") << name;
+    }
+}
+
 // Every entry of the scratch directory and below, one line each: "name: what".
 std::string left_behind(const ScratchDirectory& scratch, const std::string& folder = "") {
     std::string listing;
@@ -108,16 +149,6 @@ std::string left_behind(const ScratchDirectory& scratch, const std::string& fold
     return listing;
 }
 
-struct Scene {
-    ScratchDirectory& scratch;
-    std::vector<std::unique_ptr<FifoReader>> readers;
-
-    FifoReader& read_fifo(const std::string& name, bool first_line_only = false) {
-        readers.push_back(std::make_unique<FifoReader>(scratch / name, first_line_only));
-        return *readers.back();
-    }
-};
-
 struct OutputCase {
     const char* name;
     std::function<void(Scene&)> set_up; // files that are there before the run
@@ -125,7 +156,11 @@ struct OutputCase {
     int quit_while_writing = 0;         // a signal for the run once it is writing, or 0
     int status;
     std::string left; // what the scratch directory holds afterwards (see left_behind)
-    std::function<void(Scene&, const Finished&)> check; // what the files hold
+    std::function<void(Scene&, const Finished&)> check;  // what the files hold
+    std::function<void(Scene&)> while_writing = nullptr; // done once the run is writing
+    // How quit_while_writing is sent: once; once, and again as the run cleans up; or once and
+    // then over and over until the run has ended.
+    enum class Quits { once, again_while_cleaning_up, again_and_again } quits = Quits::once;
 };
 
 void PrintTo(const OutputCase& output_case, std::ostream* out) {
@@ -147,10 +182,32 @@ TEST_P(Outputs, LeaveTheUsersFilesAsTheyShouldBe) {
     std::vector<std::string> arguments{"--headless"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     TrailsProcess trails(scratch, arguments);
-    if (c.quit_while_writing != 0) {
+    if (c.quit_while_writing != 0 || c.while_writing) {
         ASSERT_TRUE(eventually(
             20, [&] { return left_behind(scratch).find(".partial-") != std::string::npos; }));
+    }
+    if (c.while_writing) {
+        c.while_writing(scene);
+    }
+    if (c.quit_while_writing != 0) {
+        // The hash log's temporary goes first as the run cleans up.
+        std::string hashes;
+        for (const std::string& name : scratch.names()) {
+            if (name.rfind("hashes.txt.partial-", 0) == 0) {
+                hashes = scratch / name;
+            }
+        }
         trails.signal(c.quit_while_writing);
+        if (c.quits == OutputCase::Quits::again_while_cleaning_up) {
+            ASSERT_FALSE(hashes.empty());
+            const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (file_exists(hashes) && std::chrono::steady_clock::now() < given_up) {
+                std::this_thread::yield();
+            }
+            trails.signal(c.quit_while_writing);
+        } else if (c.quits == OutputCase::Quits::again_and_again) {
+            trails.signal_until_it_ends(c.quit_while_writing);
+        }
     }
     const Finished run = trails.wait(120);
     EXPECT_EQ(run.status, c.status) << run.err;
@@ -398,6 +455,77 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Scene& s, const Finished& run) {
                        EXPECT_EQ(read_file(s.scratch / "frames/notes"), "old\n");
                        EXPECT_NE(run.err.find("3 pictures"), std::string::npos) << run.err;
-                   }}),
+                   }},
+        // What a run wrote goes, and only that: regular files named exactly as the pictures of
+        // a show's scan-outs are, not a link so named, nor a date, nor a number out of range.
+        OutputCase{"OnlyWhatARunWroteIsCleared",
+                   [](Scene& s) {
+                       earlier_pictures(s.scratch / "frames",
+                                        {"00000.png", "00007.png", "02720.png", "02721.png",
+                                         "000003.png", "1234567.png", "20240101.png", "notes"});
+                       ::symlink("notes", (s.scratch / "frames/00008.png").c_str());
+                   },
+                   {"--key-at", "2", "--png-dir", "frames"},
+                   0,
+                   0,
+                   "frames: folder\nframes/00000.png: file 0644\nframes/000003.png: file 0644\n"
+                   "frames/00001.png: file 0644\nframes/00002.png: file 0644\n"
+                   "frames/00003.png: file 0644\nframes/00004.png: file 0644\n"
+                   "frames/00005.png: file 0644\nframes/00006.png: file 0644\n"
+                   "frames/00008.png: link to notes\nframes/02721.png: file 0644\n"
+                   "frames/1234567.png: file 0644\nframes/20240101.png: file 0644\n"
+                   "frames/notes: file 0644\n",
+                   [](Scene& s, const Finished& run) {
+                       expect_old(s, {"frames/000003.png", "frames/02721.png", "frames/1234567.png",
+                                      "frames/20240101.png", "frames/notes"});
+                       EXPECT_NE(run.err.find("3 pictures"), std::string::npos) << run.err;
+                   }},
+        // A name that cannot be replaced is found out before the show: nothing changes.
+        OutputCase{"FolderUnderAPicturesName",
+                   [](Scene& s) {
+                       earlier_pictures(s.scratch / "frames", {"00000.png"});
+                       ::mkdir((s.scratch / "frames/00005.png").c_str(), 0755);
+                       write_file(s.scratch / "times.txt", "old\n");
+                   },
+                   {"--key-at", "10", "--timing-log", "times.txt", "--png-dir", "frames"},
+                   0,
+                   73,
+                   "frames: folder\nframes/00000.png: file 0644\nframes/00005.png: folder\n"
+                   "times.txt: file 0644\n",
+                   [](Scene& s, const Finished& run) {
+                       expect_old(s, {"frames/00000.png", "times.txt"});
+                       EXPECT_NE(run.err.find("frames/00005.png"), std::string::npos) << run.err;
+                   }},
+        // One that only fails at the end: every file already renamed is put back.
+        OutputCase{
+            "FolderUnderAPicturesNameMadeDuringTheRun",
+            [](Scene& s) {
+                earlier_pictures(s.scratch / "frames", {"00000.png", "00009.png"});
+                write_file(s.scratch / "times.txt", "old\n");
+                write_file(s.scratch / "shot.png", "old\n");
+            },
+            {"--timing-log", "times.txt", "--screenshot", "5:shot.png", "--png-dir", "frames"},
+            0,
+            74,
+            "frames: folder\nframes/00000.png: file 0644\nframes/00005.png: folder\n"
+            "frames/00009.png: file 0644\nshot.png: file 0644\ntimes.txt: file 0644\n",
+            [](Scene& s, const Finished& run) {
+                expect_old(s, {"frames/00000.png", "frames/00009.png", "times.txt", "shot.png"});
+                EXPECT_NE(run.err.find("frames/00005.png"), std::string::npos) << run.err;
+            },
+            [](Scene& s) { ::mkdir((s.scratch / "frames/00005.png").c_str(), 0755); }},
+        // Ctrl+\ once and again, or many times: stopped at once, every temporary gone.
+        OutputCase{"QuitOnceAndAgain", files_of_an_earlier_run, EVERY_KIND_OF_OUTPUT, SIGQUIT, 131,
+                   EARLIER_RUNS_FILES,
+                   [](Scene& s, const Finished&) {
+                       expect_old(s, {"frames/00000.png", "show.gif", "hashes.txt"});
+                   },
+                   nullptr, OutputCase::Quits::again_while_cleaning_up},
+        OutputCase{"QuitAgainAndAgain", files_of_an_earlier_run, EVERY_KIND_OF_OUTPUT, SIGQUIT, 131,
+                   EARLIER_RUNS_FILES,
+                   [](Scene& s, const Finished&) {
+                       expect_old(s, {"frames/00000.png", "show.gif", "hashes.txt"});
+                   },
+                   nullptr, OutputCase::Quits::again_and_again}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace

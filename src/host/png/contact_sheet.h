@@ -15,7 +15,7 @@ class ContactSheet final : public ScanOutOutput {
     void take(const ScanOut& picture) override;
     std::string missing(int64_t scan_outs) const override;
     void finish() override;
-    void commit() override { file_.commit(); }
+    void stage(AllOrNone& all) override { file_.stage(all); }
 
     // The sheet of the thumbnails taken so far.
     Picture compose() const;

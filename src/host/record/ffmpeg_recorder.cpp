@@ -28,7 +28,7 @@ std::string size_text(int width, int height) {
 
 // A work directory beside the recording, or in the temporary directory when the recording
 // goes to a device or a FIFO.
-std::string make_work_directory(const OutputFile& file) {
+Stray make_work_directory(const OutputFile& file) {
     std::string pattern;
     if (!file.in_place()) {
         pattern = temporary_beside(file.target_path(), ".work-");
@@ -36,10 +36,11 @@ std::string make_work_directory(const OutputFile& file) {
         const char* tmp = std::getenv("TMPDIR");
         pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trails-XXXXXX";
     }
+    const AtOnceHeld held; // made and registered in one step
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw HostError{EXIT_CANNOT_CREATE, pattern + ": " + std::strerror(errno)};
     }
-    return pattern;
+    return Stray(Stray::Kind::folder, pattern);
 }
 } // namespace
 
@@ -63,7 +64,8 @@ FfmpegRecorder::FfmpegRecorder(const std::string& path, RecordingFormat format,
         // GIF delays are whole hundredths of a second: 70 a second cannot be kept, 35 can.
         selection_.step = 2;
         // Made last: the destructor, which removes it, does not run if the constructor throws.
-        work_directory_ = make_work_directory(file_);
+        work_ = make_work_directory(file_);
+        work_directory_ = work_.path();
     }
 }
 
@@ -218,17 +220,14 @@ void FfmpegRecorder::finish() {
     file_.finish();
 }
 
-void FfmpegRecorder::commit() {
-    file_.commit();
+void FfmpegRecorder::stage(AllOrNone& all) {
+    file_.stage(all);
 }
 
 void FfmpegRecorder::remove_work_directory() {
     if (work_directory_.empty()) {
         return;
     }
-    for (const char* name : {"/palette.png", "/frames.mkv"}) {
-        ::unlink((work_directory_ + name).c_str());
-    }
-    ::rmdir(work_directory_.c_str());
+    work_.remove();
     work_directory_.clear();
 }
