@@ -64,6 +64,10 @@ class FifoReader {
     std::thread thread_;
 };
 
+std::string folder_of_test(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
 void write_file(const std::string& path, const std::string& text, mode_t mode = 0644) {
     std::ofstream(path, std::ios::binary) << text;
     ::chmod(path.c_str(), mode);
@@ -527,5 +531,52 @@ INSTANTIATE_TEST_SUITE_P(
                        expect_old(s, {"frames/00000.png", "show.gif", "hashes.txt"});
                    },
                    nullptr, OutputCase::Quits::again_and_again}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OthersFile {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* theirs; // root's file, in a sticky folder open to all
+};
+
+void PrintTo(const OthersFile& others, std::ostream* out) {
+    *out << others.name;
+}
+
+class AnotherUsersFile : public testing::TestWithParam<OthersFile> {};
+
+// A file that cannot be replaced at the end is found out before the show, for every output
+// (here: a file of root's in a sticky folder, for a run of nobody's).
+TEST_P(AnotherUsersFile, InAStickyFolderIsRefusedBeforeTheShow) {
+    if (::geteuid() != 0 || !have_program("setpriv")) {
+        GTEST_SKIP() << "needs root and setpriv, to run as another user";
+    }
+    ScratchDirectory scratch;
+    ::chmod(scratch.path().c_str(), 01777);
+    const std::string theirs = GetParam().theirs;
+    if (theirs.find('/') != std::string::npos) {
+        ::mkdir((scratch / folder_of_test(theirs)).c_str(), 01777);
+    }
+    write_file(scratch / theirs, "old\n");
+    std::string command = "cd '" + scratch.path() +
+                          "' && setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                          TRAILS_EXECUTABLE + " --headless --key-at 10 --timing-log times.txt";
+    for (const std::string& argument : GetParam().arguments) {
+        command += " '" + argument + "'";
+    }
+    const int status = run_shell(command + " 2>err.txt");
+    EXPECT_EQ(status, 73) << read_file(scratch / "err.txt");
+    EXPECT_NE(read_file(scratch / "err.txt").find(theirs + ": cannot be replaced"),
+              std::string::npos)
+        << read_file(scratch / "err.txt");
+    EXPECT_EQ(read_file(scratch / theirs), "old\n");
+    EXPECT_FALSE(file_exists(scratch / "times.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputFiles, AnotherUsersFile,
+    testing::Values(OthersFile{"HashLog", {"--frame-hashes", "hashes.txt"}, "hashes.txt"},
+                    OthersFile{"Screenshot", {"--screenshot", "5:shot.png"}, "shot.png"},
+                    OthersFile{"PictureInAFolder", {"--png-dir", "frames"}, "frames/00003.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
