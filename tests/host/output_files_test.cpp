@@ -370,6 +370,13 @@ INSTANTIATE_TEST_SUITE_P(
                        }
                        EXPECT_EQ(run.err, ""); // the show's own words only
                    }},
+        OutputCase{"FailedShowLeavesTheFolderOfPicturesAsItWas",
+                   [](Scene& s) { earlier_pictures(s.scratch / "frames", {"00000.png"}); },
+                   {"--card", "no-vbe", "--png-dir", "frames", "--contact-sheet", "new/sheet.png"},
+                   0,
+                   1,
+                   "frames: folder\nframes/00000.png: file 0644\n",
+                   [](Scene& s, const Finished&) { expect_old(s, {"frames/00000.png"}); }},
         // A picture the show never reaches fails the run, and nothing is replaced.
         OutputCase{
             "ScanOutTheShowDoesNotReach",

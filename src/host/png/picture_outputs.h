@@ -45,6 +45,7 @@ class PngDirectory final : public ScanOutOutput {
     // in a sticky DIR).
     PngDirectory(std::string directory, std::optional<PixelSize> size, Ratio aspect,
                  NewFolders& folders);
+    ~PngDirectory() override { work_.remove(); } // the work folder, with what is in it
     void take(const ScanOut& picture) override;
     std::string missing(int64_t) const override { return {}; }
     void finish() override {}
