@@ -73,6 +73,21 @@ void write_file(const std::string& path, const std::string& text, mode_t mode = 
     ::chmod(path.c_str(), mode);
 }
 
+// The names in `folder`, but for "." and "..".
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
 // A folder of pictures that an earlier run left, "old\n" in each, and a note beside them.
 void earlier_pictures(const std::string& folder, const std::vector<std::string>& names) {
     ::mkdir(folder.c_str(), 0755);
@@ -97,6 +112,20 @@ void files_of_an_earlier_run(Scene& s) {
     for (const char* name : {"show.gif", "hashes.txt", "sheet.png", "shot.png"}) {
         write_file(s.scratch / name, "old\n");
     }
+}
+
+// Waits until the folder of pictures has a few hundred waiting in its work folder, so that
+// taking them away takes a while.
+void pictures_waiting(Scene& s) {
+    const auto waiting = [&] {
+        for (const std::string& name : names_in(s.scratch / "frames")) {
+            if (name.rfind(".partial-", 0) == 0) {
+                return names_in(s.scratch / "frames/" + name).size();
+            }
+        }
+        return size_t{0};
+    };
+    ASSERT_TRUE(eventually(60, [&] { return waiting() >= 300; }));
 }
 
 const std::string EARLIER_RUNS_FILES = "frames: folder\nframes/00000.png: file 0644\n"
@@ -531,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Scene& s, const Finished&) {
                        expect_old(s, {"frames/00000.png", "show.gif", "hashes.txt"});
                    },
-                   nullptr, OutputCase::Quits::again_while_cleaning_up},
+                   pictures_waiting, OutputCase::Quits::again_while_cleaning_up},
         OutputCase{"QuitAgainAndAgain", files_of_an_earlier_run, EVERY_KIND_OF_OUTPUT, SIGQUIT, 131,
                    EARLIER_RUNS_FILES,
                    [](Scene& s, const Finished&) {
