@@ -84,6 +84,10 @@ int interrupts_received() {
     return interrupts.load();
 }
 
+bool stop_at_once_asked() {
+    return quit.load() || interrupts.load() >= 2;
+}
+
 void stop_if_asked() {
     if (quit.load()) {
         throw HostError{EXIT_QUIT, {}};

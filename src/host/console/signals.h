@@ -8,6 +8,8 @@
 // pipe fails, and the output that made it ends the run quietly.
 void install_signal_handlers();
 int interrupts_received();
+// Whether the run must stop at once (a SIGQUIT, a second interrupt): `stop_if_asked` throws.
+bool stop_at_once_asked();
 // Throws HostError once the run must stop at once: 130 after a second interrupt, 131 after
 // SIGQUIT. Nothing is then written and nothing said. The first time it is called after the
 // first interrupt, it runs the `on_first_interrupt` action.

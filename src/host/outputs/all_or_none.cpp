@@ -128,7 +128,9 @@ void AllOrNone::take_temporaries_away() {
 
 void AllOrNone::commit() {
     // A run already told to stop at once writes nothing.
-    stop_if_asked();
+    if (stop_at_once_asked()) {
+        stop_if_asked();
+    }
     {
         const AtOnceHeld held;
         try {
@@ -136,7 +138,9 @@ void AllOrNone::commit() {
                 make(step);
             }
             // One that came meanwhile is obeyed as if it had come first.
-            stop_if_asked();
+            if (stop_at_once_asked()) {
+                stop_if_asked();
+            }
         } catch (...) {
             undo_all();
             throw;
