@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/outputs/output_target.h"
@@ -15,20 +16,29 @@ NewFolders::~NewFolders() {
     }
 }
 
+void NewFolders::keep() {
+    made_.clear();
+    strays_.clear();
+}
+
 bool NewFolders::make(const std::string& folder) {
     return make_for(folder, folder);
 }
 
 bool NewFolders::make_for(const std::string& folder, const std::string& output) {
-    if (::mkdir(folder.c_str(), 0777) == 0) {
-        made_.push_back(folder);
-        return true;
+    {
+        const AtOnceHeld held; // made and registered in one step
+        if (::mkdir(folder.c_str(), 0777) == 0) {
+            made_.push_back(folder);
+            strays_.emplace_back(Stray::Kind::empty_folder, folder);
+            return true;
+        }
     }
     const int error = errno;
     struct stat info {};
     if (error == EEXIST && ::stat(folder.c_str(), &info) == 0) {
         if (!S_ISDIR(info.st_mode)) {
-            throw HostError{EXIT_CANNOT_CREATE, folder + ": not a directory"};
+            throw HostError{EXIT_CANNOT_CREATE, output + ": " + folder + " is not a folder"};
         }
         return false;
     }
