@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/program_storage.h"
 #include "scenes/particles.h"
 #include "scenes/random.h"
 #include "scenes/tables.h"
@@ -17,6 +18,7 @@
 float flow_angle = 0.0f;
 int32_t flow_emit_index = 0;
 float angle_scale = FLOW_ANGLE_SCALE;
+PROGRAM_STORAGE(flow_angle, flow_emit_index, angle_scale);
 
 namespace {
 constexpr int BATCH = 15;
@@ -66,6 +68,7 @@ bool live(float x) {
 // position truncated): they are drawn in a second pass.
 int32_t moved_records[PARTICLE_POOL_SIZE];
 int32_t moved_cells[PARTICLE_POOL_SIZE][2];
+PROGRAM_STORAGE(moved_records, moved_cells);
 
 // Each coordinate's bounds hold exactly when its truncation lies within whole-number bounds:
 // 3 <= v < 317 when trunc(v) is 3 to 316, -1 < v < 320 when it is 0 to 319. A NaN, or a value
