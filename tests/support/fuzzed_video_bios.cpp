@@ -79,8 +79,7 @@ void run_show_start_on_fuzzed_bios(const uint8_t* data, size_t size) {
     const int polls_before_key = input.byte() & 0x1F;
     // One PC serves every run, started afresh each time: building its memories anew would cost
     // more than the run itself.
-    static const std::unique_ptr<Machine> machine =
-        make_pc(standard_card(), ClockKind::virtual_time);
+    static const std::unique_ptr<Machine> machine = make_pc(standard_card());
     Machine& pc = *machine;
     std::memset(pc.conventional(), 0, Machine::CONVENTIONAL_BYTES);
     pc.card().set_mode(nullptr, false, false);
