@@ -3,21 +3,17 @@
 
 #include "platform/clock.h"
 
-// The wall clock, as a PC of its own would meet it. While the program works, the PC's time
-// runs with its thread's CPU time, so that what the host takes from it is not the PC's: the
-// host's own work on the thread (between `begin_host_work` and `end_host_work`), other
-// processes, a late wake from a sleep. A wait brings the PC's time to the dot it waits for,
-// on an absolute schedule of the wall clock: it sleeps until the dot is due, or not at all
-// when the wall clock is past it already, which makes up for what the host took. The PC falls
-// behind the wall clock by `longest_lag` at most: a longer stall of the host (or a pause of
-// the clock above this one) moves the schedule on by as much, as a PC that was stopped and
-// started again would see it. The PC is switched on when it first looks at the time (at dot
-// `switched_on_at`), so that setting it up costs it none. Used from one thread, the PC's.
+// The wall clock as a PC of its own would meet it: its time runs with its thread's CPU time, less
+// the host's work, and a wait sleeps to an absolute schedule that a stall longer than
+// `longest_lag` moves on (docs/architecture.md, real time). Used from the PC's thread only.
 class RealClock final : public Clock {
   public:
+    // The PC is switched on, at dot `switched_on_at`, when it first looks at the time: setting it
+    // up costs it none.
     explicit RealClock(int64_t longest_lag = DOT_CLOCK_HZ / 70, int64_t switched_on_at = 0);
     int64_t now() override;
     void wait_until(int64_t dots) override;
+    // What the host does on the PC's thread between these is no time of the PC's.
     void begin_host_work();
     void end_host_work();
 
