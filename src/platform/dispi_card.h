@@ -23,8 +23,6 @@ class DispiCard {
     // ordinary memory (the BIOS loads its font through it).
     bool window_mapped() const { return dispi_.enabled(); }
 
-    DispiRegisters& dispi() { return dispi_; }
-    VgaRegisters& vga() { return *vga_; }
     // The latest line of the ROM's debug output (ports 402h and 500h), for diagnostics.
     const std::string& debug_line() const { return debug_line_; }
     uint64_t unserved_port_accesses() const { return unserved_port_accesses_; }

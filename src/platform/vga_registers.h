@@ -29,12 +29,6 @@ class VgaRegisters {
     uint8_t read_input_status(Clock& clock);
     uint8_t peek_input_status(Clock& clock);
 
-    uint8_t sequencer(int index) const { return sequencer_[index & 7]; }
-    uint8_t graphics(int index) const { return graphics_[index & 15]; }
-    uint8_t crtc(int index) const { return crtc_[index & 63]; }
-    uint8_t attribute(int index) const { return attribute_[index & 31]; }
-    uint8_t misc_output() const { return misc_output_; }
-
   private:
     VideoCard& card_;
     uint8_t misc_output_ = 0x67;
