@@ -82,7 +82,8 @@ uint32_t program_image_offset(const void* object, uint32_t length) {
     bool inside = false;
     for (const Registered& o : registered()) {
         base = std::min(base, o.start);
-        inside = inside || (at >= o.start && at <= o.end && o.end - at >= length);
+        // Starts inside: a pointer just past one object may be another, the host's.
+        inside = inside || (at >= o.start && at < o.end && o.end - at >= length);
     }
     if (!inside) {
         not_storage(object);
