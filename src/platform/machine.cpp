@@ -38,14 +38,14 @@ uint8_t* Machine::physical_view(uint32_t address, uint32_t length) {
 }
 
 uint8_t* Machine::linear_view(uint32_t address, uint32_t length) {
-    return view(address, length, true);
+    return linear_access(address, length, true);
 }
 
 const uint8_t* Machine::linear_read_view(uint32_t address, uint32_t length) {
-    return view(address, length, false);
+    return linear_access(address, length, false);
 }
 
-uint8_t* Machine::view(uint32_t address, uint32_t length, bool write) {
+uint8_t* Machine::linear_access(uint32_t address, uint32_t length, bool write) {
     const uint64_t end = uint64_t{address} + length;
     if (end <= CONVENTIONAL_BYTES) {
         if (uint8_t* view = physical_view(address, length)) {

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <type_traits>
 
-// The program's static objects that make up its data segment, as its linker would lay them out
-// on the target; constant objects are in the segment too, read-only. Each source file names its
-// own after their definitions: PROGRAM_STORAGE(table, count);
+// The static objects that make up the program's data segment, named by each source file after
+// their definitions: PROGRAM_STORAGE(table, count); a const object is there read-only. Only they
+// are, so that a stray far pointer cannot reach the host's own objects.
 void register_program_storage(const void* object, std::size_t size, bool writable);
 
 namespace program_storage {

@@ -1,8 +1,6 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/program_storage.h"
-
 // What the DOS extender's runtime offers the program: software interrupts with register images,
 // port input, and a checked view of linear memory. The show reaches the PC only through these.
 
