@@ -18,19 +18,16 @@ struct Registered {
     bool writable;
 };
 
-// Built on first use: registrations run as static initialisers in no particular order.
+// By address. Built on first use: registrations run as static initialisers in no set order.
 std::vector<Registered>& registered() {
     static std::vector<Registered> objects;
     return objects;
 }
 
-// Sorted, with touching or overlapping objects of one kind joined into one piece.
+// Touching or overlapping objects of one kind joined into one piece.
 std::vector<Registered> joined() {
-    std::vector<Registered> objects = registered();
-    std::sort(objects.begin(), objects.end(),
-              [](const Registered& a, const Registered& b) { return a.start < b.start; });
     std::vector<Registered> pieces;
-    for (const Registered& o : objects) {
+    for (const Registered& o : registered()) {
         if (!pieces.empty() && o.start <= pieces.back().end &&
             o.writable == pieces.back().writable) {
             pieces.back().end = std::max(pieces.back().end, o.end);
@@ -54,7 +51,12 @@ std::vector<Registered> joined() {
 
 void register_program_storage(const void* object, std::size_t size, bool writable) {
     const auto start = reinterpret_cast<uintptr_t>(object);
-    registered().push_back({start, start + size, writable});
+    std::vector<Registered>& objects = registered();
+    auto at = objects.end();
+    while (at != objects.begin() && (at - 1)->start > start) {
+        --at;
+    }
+    objects.insert(at, {start, start + size, writable});
 }
 
 ProgramImage program_image() {
@@ -78,15 +80,11 @@ ProgramImage program_image() {
 
 uint32_t program_image_offset(const void* object, uint32_t length) {
     const auto at = reinterpret_cast<uintptr_t>(object);
-    uintptr_t base = UINTPTR_MAX;
-    bool inside = false;
     for (const Registered& o : registered()) {
-        base = std::min(base, o.start);
         // Starts inside: a pointer just past one object may be another, the host's.
-        inside = inside || (at >= o.start && at < o.end && o.end - at >= length);
+        if (at >= o.start && at < o.end && o.end - at >= length) {
+            return static_cast<uint32_t>(at - registered().front().start);
+        }
     }
-    if (!inside) {
-        not_storage(object);
-    }
-    return static_cast<uint32_t>(at - base);
+    not_storage(object);
 }
