@@ -28,6 +28,8 @@ class FrameHashLog {
     // gives it its name.
     void finish();
     void commit() { file_.commit(); }
+    // Hands the file to `all`, which gives it its name with the run's other outputs.
+    void stage(AllOrNone& all) { file_.stage(all); }
 
     // One fewer than the processors, at most two: two keep up, and more slow the show's own.
     static int default_workers();
