@@ -10,6 +10,7 @@
 #include "host/core/show_length.h"
 #include "host/input/keys.h"
 #include "host/outputs/timing_log.h"
+#include "host/playback/real_clock.h"
 #include "host/playback/refresh_clock.h"
 #include "host/png/contact_sheet.h"
 #include "host/png/picture_outputs.h"
@@ -328,7 +329,7 @@ int Session::finish(int show_status) {
     const bool wrote_files = !outputs_.empty() || hashes_;
     outputs_.clear();
     hashes_.reset();
-    if (interrupted && wrote_files && notice_.on_terminal()) {
+    if (interrupted && wrote_files && ::isatty(STDERR_FILENO)) {
         warn("stopped after " + std::to_string(scan_outs_) +
              " scan-outs; the files were completed and kept");
     }
