@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                               nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Pictures that can no longer be written say which, in the folder the user named: the work
-// folder inside it is no concern of theirs.
+// Pictures that can no longer be written say so of the folder the user named: the work folder
+// inside it is no concern of theirs.
 TEST(OutputComplaint, PngDirFailureNamesTheUsersFolder) {
     ScratchDirectory scratch;
     TrailsProcess run(scratch, {"--headless", "--loop", "--png-dir", "frames"});
@@ -135,7 +136,8 @@ TEST(OutputComplaint, PngDirFailureNamesTheUsersFolder) {
         work = found.substr(0, found.find('\n'));
         return !work.empty() && file_exists(scratch / work + "/00001.png");
     }));
-    ASSERT_EQ(run_shell("rm -rf '" + scratch / work + "'"), 0);
+    // Moved away in one step (the run goes on writing into it meanwhile).
+    ASSERT_EQ(::rename((scratch / work).c_str(), (scratch / "moved").c_str()), 0);
     const Finished finished = run.wait(60);
     EXPECT_EQ(finished.status, 74) << finished.err;
     EXPECT_NE(finished.err.find("trails: frames: "), std::string::npos) << finished.err;
