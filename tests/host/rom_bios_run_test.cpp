@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/core/exit_status.h"
 #include "host/options/video_bios_path.h"
@@ -102,6 +103,18 @@ TEST_P(RomBiosRun, TheEnvironmentNamesTheRomFile) {
                                " not found (named by " + variable + "; the Debian package '" +
                                std::string(file.package) + "' installs one at " +
                                std::string(file.path) + ")\n");
+}
+
+// A scan-out written during a call of the ROM (the last one, as the show sets text mode) that
+// cannot be written ends the run as anywhere else: its status, one line, nothing left behind.
+TEST_P(RomBiosRun, AnOutputFailingDuringARomCallEndsTheRunCleanly) {
+    const ScratchDirectory scratch;
+    std::filesystem::create_symlink("/dev/full", scratch / "full.png");
+    const Finished run = run_trails(scratch, {"--headless", "--bios", GetParam(), "--screenshot",
+                                              "2720:full.png", "--frame-hashes", "hashes.txt"});
+    EXPECT_EQ(run.status, EXIT_WRITE_FAILED);
+    EXPECT_EQ(run.err, "trails: full.png: No space left on device\n");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"full.png"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Roms, RomBiosRun, ::testing::Values("vgabios", "seabios"),
