@@ -38,6 +38,7 @@ class TrailsProcess {
     TrailsProcess& operator=(const TrailsProcess&) = delete;
 
     void signal(int number);
+    pid_t pid() const { return pid_; }
     // Waits up to `seconds`; a program still running then is killed (status 128 + 9).
     Finished wait(double seconds = 300);
 
