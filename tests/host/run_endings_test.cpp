@@ -136,11 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr},
         BlockedReader{
             "TimingLogQuit", {"--timing-log", "times.txt"}, {SIGQUIT}, EXIT_QUIT, nullptr},
-        BlockedReader{"HashesTerminatedOnce",
-                      {"--frame-hashes", "hashes.txt"},
+        // The show winds down to its last picture, which the pipe cannot take.
+        BlockedReader{"Y4mTerminatedOnce",
+                      {"--record", "show.y4m"},
                       {SIGTERM},
                       EXIT_INTERRUPTED,
-                      "trails: hashes.txt took nothing in for 5 seconds after the interrupt: "
+                      "trails: show.y4m took nothing in for 5 seconds after the interrupt: "
                       "stopped\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
