@@ -38,8 +38,10 @@ TEST(RunEndings, AnyFailureEndsWithAStatusOneLineAndNoTemporaries) {
         const char* error;
     };
     const Case cases[] = {
-        // A default thread stack of 1 TB: no thread can start, the program's own stack is fine.
-        {"thread", "-s 1073741824", "--frame-hashes hashes.txt",
+        // A default thread stack of 1 TB: no thread can start, the program's own stack is fine
+        // (in 4 GB of address space, where the memory is not committed as it is used).
+        {"thread", ADDRESS_SANITIZER ? "-s 1073741824" : "-s 1073741824 && ulimit -v 4000000",
+         "--frame-hashes hashes.txt",
          "trails: the system refused: Resource temporarily unavailable\n"},
         // 400 MB of address space: a 1 GB picture cannot be had.
         {"memory", "-v 400000",
