@@ -39,7 +39,7 @@ TEST(RunEndings, AnyFailureEndsWithAStatusOneLineAndNoTemporaries) {
     };
     const Case cases[] = {
         // A default thread stack of 1 TB: no thread can start, the program's own stack is fine
-        // (in 4 GB of address space, where the memory is not committed as it is used).
+        // (within 4 GB of address space, so that it holds where the system overcommits too).
         {"thread", ADDRESS_SANITIZER ? "-s 1073741824" : "-s 1073741824 && ulimit -v 4000000",
          "--frame-hashes hashes.txt",
          "trails: the system refused: Resource temporarily unavailable\n"},
