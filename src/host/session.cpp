@@ -309,12 +309,14 @@ int Session::finish(int show_status) {
         hashes_->finish();
     }
     notice_.clear();
+    AllOrNone all;
     for (const auto& output : outputs_) {
-        output->commit();
+        output->stage(all);
     }
     if (hashes_) {
-        hashes_->commit();
+        hashes_->stage(all);
     }
+    all.commit();
     folders_.keep();
     outputs_.clear();
     hashes_.reset();
