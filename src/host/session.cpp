@@ -71,7 +71,6 @@ Session::~Session() {
 }
 
 void Session::open() {
-    install_signal_handlers();
     on_first_interrupt([this] {
         // The terminal view holds the screen until it closes; `finish` tells it then.
         if (!terminal_) {
@@ -308,6 +307,9 @@ int Session::finish(int show_status) {
     if (hashes_) {
         hashes_->finish();
     }
+    // The last moment a signal decides what the run leaves: Ctrl+\ or a second interrupt that
+    // came while the files were being completed leaves them all as they were.
+    stop_if_asked();
     notice_.clear();
     for (const auto& output : outputs_) {
         output->commit();
@@ -318,5 +320,7 @@ int Session::finish(int show_status) {
     folders_.keep();
     outputs_.clear();
     hashes_.reset();
-    return interrupted ? EXIT_INTERRUPTED : 0;
+    // An interrupt after the show's end (during a GIF's second pass, say) found nothing left
+    // to wind down, but the run was interrupted all the same.
+    return interrupts_received() > 0 ? EXIT_INTERRUPTED : 0;
 }
