@@ -284,9 +284,6 @@ void Session::tell_how_to_stop_at_once() {
 
 int Session::finish(int show_status) {
     close_view();
-    if (watching_) {
-        watching_->finish();
-    }
     const bool interrupted = interrupts_received() > 0;
     if (show_status != 0) {
         return show_status;
@@ -306,6 +303,10 @@ int Session::finish(int show_status) {
     }
     if (hashes_) {
         hashes_->finish();
+    }
+    // The watcher's recording is kept only by a run that keeps its files.
+    if (watching_) {
+        watching_->finish();
     }
     // The last moment a signal decides what the run leaves: Ctrl+\ or a second interrupt that
     // came while the files were being completed leaves them all as they were.
