@@ -304,14 +304,14 @@ int Session::finish(int show_status) {
     if (hashes_) {
         hashes_->finish();
     }
-    // The watcher's recording is kept only by a run that keeps its files.
-    if (watching_) {
-        watching_->finish();
-    }
     // The last moment a signal decides what the run leaves: Ctrl+\ or a second interrupt that
     // came while the files were being completed leaves them all as they were.
     stop_if_asked();
     notice_.clear();
+    // The watcher's recording is kept only by a run that keeps its files.
+    if (watching_) {
+        watching_->finish();
+    }
     for (const auto& output : outputs_) {
         output->commit();
     }
