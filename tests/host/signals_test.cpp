@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -112,9 +113,11 @@ TEST(Signals, AnInterruptBeforeTheRunIsOneLikeAnyOther) {
             ::_exit(127);
         }
         ::close(pipe_ends[1]);
-        // Blocked in its first write (the system call numbered 1 on this machine).
+        // Blocked in its first write.
         const std::string syscall_path = "/proc/" + std::to_string(pid) + "/syscall";
-        ASSERT_TRUE(eventually(20, [&] { return read_file(syscall_path).rfind("1 ", 0) == 0; }));
+        const std::string in_write = std::to_string(SYS_write) + " ";
+        ASSERT_TRUE(
+            eventually(20, [&] { return read_file(syscall_path).rfind(in_write, 0) == 0; }));
         ::kill(pid, number);
         std::string text;
         char buffer[65536];
