@@ -306,18 +306,22 @@ int Session::finish(int show_status) {
     }
     // The last moment a signal decides what the run leaves: Ctrl+\ or a second interrupt that
     // came while the files were being completed leaves them all as they were.
-    stop_if_asked();
+    if (stop_at_once_asked()) {
+        stop_if_asked();
+    }
     notice_.clear();
     // The watcher's recording is kept only by a run that keeps its files.
     if (watching_) {
         watching_->finish();
     }
+    AllOrNone all;
     for (const auto& output : outputs_) {
-        output->commit();
+        output->stage(all);
     }
     if (hashes_) {
-        hashes_->commit();
+        hashes_->stage(all);
     }
+    all.commit();
     folders_.keep();
     outputs_.clear();
     hashes_.reset();

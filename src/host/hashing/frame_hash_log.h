@@ -31,6 +31,8 @@ class FrameHashLog {
     // gives it its name.
     void finish();
     void commit() { file_.commit(); }
+    // Hands the file to `all`, which gives it its name with the run's other outputs.
+    void stage(AllOrNone& all) { file_.stage(all); }
 
     // One fewer than the processors, at most two: two keep up with the show on the virtual clock
     // with room to spare, and every further busy processor slows the show's own.
