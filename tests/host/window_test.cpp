@@ -1,6 +1,7 @@
 // The window, for real on an X server of its own (Xvfb): it shows the show, a key typed into
-// it ends the show, with --vsync the display's refresh paces it, and a display that is not
-// there or goes away ends the run as it should.
+// it ends the show, with --vsync the display's refresh paces it, a display that is not there
+// or goes away ends the run as it should, and an X error that is no fault of the window does
+// not; the window gives Xlib its error handler back as it closes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -131,5 +132,18 @@ TEST(Window, AnErrorAboutAnotherClientsGoneWindowIsNoFailure) {
     EXPECT_EQ(read_file(scratch / "dropped"), "");
     EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "errors");
     EXPECT_EQ(read_file(scratch / "errors"), "");
+}
+// While the window is open X errors are the window's to report; once it has closed, Xlib has
+// the handler it had before.
+TEST(Window, GivesTheXErrorHandlerBackAsItCloses) {
+    std::string missing;
+    if (!have_tools({"xvfb-run"}, missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    ScratchDirectory scratch;
+    ASSERT_EQ(run_with_display(scratch, "'" X_ERROR_HANDLER_GIVEN_BACK "' > said 2>&1\n"
+                                        "echo $? > status\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "said");
 }
 } // namespace
