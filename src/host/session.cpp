@@ -10,6 +10,7 @@
 #include "host/core/show_length.h"
 #include "host/input/keys.h"
 #include "host/outputs/timing_log.h"
+#include "host/playback/real_clock.h"
 #include "host/playback/refresh_clock.h"
 #include "host/png/contact_sheet.h"
 #include "host/png/picture_outputs.h"

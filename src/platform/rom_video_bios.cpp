@@ -112,7 +112,6 @@ RomVideoBios::RomVideoBios(Machine& machine, RomImage rom, uint64_t instruction_
     x86emu_set_memio_handler(emu_, &Callbacks::memio);
     x86emu_set_intr_handler(emu_, &Callbacks::interrupt);
     lay_out_memory();
-    connect_program_ports(machine, card_);
 }
 
 RomVideoBios::~RomVideoBios() {
