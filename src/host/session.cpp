@@ -72,7 +72,6 @@ Session::~Session() {
 }
 
 void Session::open() {
-    install_signal_handlers();
     on_first_interrupt([this] {
         // The terminal view holds the screen until it closes; `finish` tells it then.
         if (!terminal_) {
@@ -293,9 +292,6 @@ void Session::tell_how_to_stop_at_once() {
 
 int Session::finish(int show_status) {
     close_view();
-    if (watching_) {
-        watching_->finish();
-    }
     const bool interrupted = interrupts_received() > 0;
     if (show_status != 0) {
         return show_status;
@@ -316,7 +312,16 @@ int Session::finish(int show_status) {
     if (hashes_) {
         hashes_->finish();
     }
+    // The last moment a signal decides what the run leaves: Ctrl+\ or a second interrupt that
+    // came while the files were being completed leaves them all as they were.
+    if (stop_at_once_asked()) {
+        stop_if_asked();
+    }
     notice_.clear();
+    // The watcher's recording is kept only by a run that keeps its files.
+    if (watching_) {
+        watching_->finish();
+    }
     AllOrNone all;
     for (const auto& output : outputs_) {
         output->stage(all);
@@ -329,9 +334,12 @@ int Session::finish(int show_status) {
     const bool wrote_files = !outputs_.empty() || hashes_;
     outputs_.clear();
     hashes_.reset();
-    if (interrupted && wrote_files && ::isatty(STDERR_FILENO)) {
+    // An interrupt after the show's end (during a GIF's second pass, say) found nothing left
+    // to wind down, but the run was interrupted all the same.
+    const bool stopped = interrupts_received() > 0;
+    if (stopped && wrote_files && ::isatty(STDERR_FILENO)) {
         warn("stopped after " + std::to_string(scan_outs_) +
              " scan-outs; the files were completed and kept");
     }
-    return interrupted ? EXIT_INTERRUPTED : 0;
+    return stopped ? EXIT_INTERRUPTED : 0;
 }

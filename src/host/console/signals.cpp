@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <pthread.h>
+#include <unistd.h>
 
 #include "host/console/stray_files.h"
 #include "host/core/exit_status.h"
@@ -13,6 +14,8 @@ std::atomic<int> interrupts{0};
 std::atomic<bool> quit{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> stop_requested{false};
+std::atomic<int> continues{0};
+std::atomic<int> continues_at_stop{0};
 std::atomic<void (*)()> fatal_cleanup{nullptr};
 std::atomic<int> at_once_held{0};
 pthread_t run_thread{};
@@ -32,7 +35,12 @@ void on_resize(int) {
 }
 
 void on_terminal_stop(int) {
+    continues_at_stop.store(continues.load());
     stop_requested.store(true);
+}
+
+void on_continue(int) {
+    continues.fetch_add(1);
 }
 
 void on_fatal(int signal_number) {
@@ -65,6 +73,16 @@ void install(int signal_number, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     sigaction(signal_number, &action, nullptr);
 }
+
+// A signal the caller ignores (`nohup`, a shell's `trap '' INT`, a script's background job)
+// stays ignored: the caller has said that this run is not to be stopped by it.
+void install_unless_ignored(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+        return;
+    }
+    install(signal_number, handler, flags);
+}
 } // namespace
 
 void install_signal_handlers() {
@@ -73,9 +91,9 @@ void install_signal_handlers() {
     // Restarted system calls keep stdio writes whole; waits that must notice an interrupt use
     // poll, which a signal always interrupts.
     for (const int s : INTERRUPTS) {
-        install(s, on_interrupt, SA_RESTART);
+        install_unless_ignored(s, on_interrupt, SA_RESTART);
     }
-    install(SIGQUIT, on_quit, SA_RESTART);
+    install_unless_ignored(SIGQUIT, on_quit, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);
 }
@@ -120,7 +138,8 @@ bool take_terminal_resize() {
 }
 
 void catch_terminal_stop() {
-    install(SIGTSTP, on_terminal_stop, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
+    install_unless_ignored(SIGTSTP, on_terminal_stop, SA_RESTART);
 }
 
 bool take_terminal_stop() {
@@ -128,7 +147,16 @@ bool take_terminal_stop() {
 }
 
 void suspend_now() {
-    std::raise(SIGSTOP);
+    // A wrapper (a shell script, make) stops at Ctrl+Z at once, so `fg` may have continued the
+    // job before we got here: then there is nothing to stop for.
+    if (continues.load() != continues_at_stop.load()) {
+        return;
+    }
+    // The whole job stops, as its shell expects of Ctrl+Z; the signal is taken by this thread as
+    // the call returns, before the handler is back.
+    install(SIGTSTP, SIG_DFL, 0);
+    ::kill(0, SIGTSTP);
+    install(SIGTSTP, on_terminal_stop, SA_RESTART);
 }
 
 void set_fatal_signal_cleanup(void (*cleanup)()) {

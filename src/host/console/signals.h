@@ -4,8 +4,9 @@
 // SIGINT, SIGTERM and SIGHUP are counted rather than fatal: the first winds the show down as a
 // key would, a second one stops the run at once. SIGQUIT stops it at once too (a second
 // SIGQUIT is obeyed as it comes, the run's temporaries taken away: see stray_files.h). SIGWINCH
-// is noted. SIGPIPE is ignored: a write to a closed
-// pipe fails, and the output that made it ends the run quietly.
+// is noted. SIGPIPE is ignored: a write to a closed pipe fails, and the output that made it ends
+// the run quietly. A signal the caller ignores stays ignored. The run installs them before
+// anything else.
 void install_signal_handlers();
 int interrupts_received();
 // Whether the run must stop at once (a SIGQUIT, a second interrupt): `stop_if_asked` throws.
@@ -31,8 +32,9 @@ void on_first_interrupt(std::function<void()> action);
 // True once for every change of the terminal's size.
 bool take_terminal_resize();
 
-// Ctrl+Z is noted rather than obeyed at once, so that the terminal can be given back first; the
-// process then stops itself with `suspend_now` and goes on from there when continued.
+// Ctrl+Z is noted rather than obeyed at once, so that the terminal can be given back first; then
+// `suspend_now` stops the process group (unless it was continued meanwhile) and the process goes
+// on from there when continued.
 void catch_terminal_stop();
 bool take_terminal_stop();
 void suspend_now();

@@ -14,13 +14,20 @@
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/outputs/all_or_none.h"
+#include "host/outputs/reader_write.h"
 #include "host/outputs/standard_output.h"
 
 namespace {
-mode_t new_file_mode() {
+// The umask can only be read by setting it: done once, as the program starts and before any
+// thread does, since a thread (or a child it starts) would make its files with the mask cleared.
+const mode_t process_umask = [] {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0644 & ~mask;
+    return mask;
+}();
+
+mode_t new_file_mode() {
+    return 0644 & ~process_umask;
 }
 
 // What the sticky bit of a folder allows: only the file's owner, the folder's and root may
@@ -53,6 +60,10 @@ OutputFile::OutputFile(std::string path, Writer writer)
         create_temporary();
     }
     if (writer == Writer::this_process) {
+        if (in_place()) {
+            // Our own open of it: no one else's writes become non-blocking.
+            ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+        }
         stream_ = ::fdopen(descriptor_, "wb");
         if (stream_ == nullptr) {
             fail(EXIT_CANNOT_CREATE, errno);
@@ -139,6 +150,13 @@ bool OutputFile::reader_gone() const {
 void OutputFile::write(const void* data, size_t bytes) {
     if (stream_ == nullptr) {
         throw HostError{EXIT_WRITE_FAILED, path_ + ": written after it was closed"};
+    }
+    if (in_place()) {
+        // Past stdio, which would block in the write for as long as the reader takes nothing.
+        if (const int error = write_to_reader(descriptor_, data, bytes, path_); error != 0) {
+            fail(EXIT_WRITE_FAILED, error);
+        }
+        return;
     }
     if (std::fwrite(data, 1, bytes, stream_) != bytes) {
         fail(EXIT_WRITE_FAILED, errno);
