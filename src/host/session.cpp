@@ -9,14 +9,13 @@
 #include "host/core/exit_status.h"
 #include "host/core/show_length.h"
 #include "host/input/keys.h"
+#include "host/make_view.h"
 #include "host/outputs/timing_log.h"
 #include "host/playback/refresh_clock.h"
 #include "host/png/contact_sheet.h"
 #include "host/png/picture_outputs.h"
 #include "host/record/make_recording.h"
-#include "host/terminal/terminal_view.h"
 #include "host/watching.h"
-#include "host/window/sdl_window.h"
 
 namespace {
 constexpr int64_t EVENT_POLL_INTERVAL_NS = 4'000'000;
@@ -50,16 +49,6 @@ class HostWork {
     RealClock* clock_;
 };
 
-PixelSize default_window_size(const ViewOptions& view) {
-    if (view.crt) {
-        // The CRT look at 3x2 (4:3) or 4x2 (16:10) whole pixels per card pixel and monitor line.
-        return view.square_pixels ? PixelSize{1280, 800} : PixelSize{960, 800};
-    }
-    return view.square_pixels ? PixelSize{960, 600} : PixelSize{960, 720};
-}
-
-constexpr Hotkey WINDOW_HOTKEYS[] = {Hotkey::pause,  Hotkey::step,       Hotkey::screenshot,
-                                     Hotkey::record, Hotkey::fullscreen, Hotkey::help};
 } // namespace
 
 Session::Session(const Options& options)
@@ -74,7 +63,7 @@ void Session::open() {
     install_signal_handlers();
     on_first_interrupt([this] {
         // The terminal view holds the screen until it closes; `finish` tells it then.
-        if (!terminal_) {
+        if (options_.headless || !options_.view.terminal) {
             tell_how_to_stop_at_once();
         }
     });
@@ -114,26 +103,11 @@ void Session::open_outputs() {
 }
 
 void Session::open_view() {
-    const ViewOptions& view = options_.view;
-    if (options_.headless) {
-        if (::isatty(STDERR_FILENO)) {
-            progress_ = std::make_unique<ProgressBar>(SHOW_SCAN_OUTS *
-                                                      std::max<int64_t>(1, options_.passes));
-        }
-        return;
+    if (options_.headless && ::isatty(STDERR_FILENO)) {
+        progress_ =
+            std::make_unique<ProgressBar>(SHOW_SCAN_OUTS * std::max<int64_t>(1, options_.passes));
     }
-    if (view.terminal) {
-        terminal_ = TerminalView::open(aspect_);
-        return;
-    }
-    WindowSettings settings;
-    settings.aspect = aspect_;
-    settings.size = view.window_size.value_or(default_window_size(view));
-    settings.fullscreen = view.fullscreen;
-    settings.integer_scale = view.integer_scale;
-    settings.vsync = view.vsync;
-    settings.crt = view.crt;
-    window_ = SdlWindow::open(settings);
+    view_ = make_view(options_);
 }
 
 std::unique_ptr<Clock> Session::make_clock() {
@@ -147,8 +121,8 @@ std::unique_ptr<Clock> Session::make_clock() {
     }
     if (!watching_) {
         std::unique_ptr<Clock> paced;
-        if (window_ && window_->synchronised()) {
-            paced = std::make_unique<RefreshClock>([this] { window_->present_at_refresh(); });
+        if (view_->presents_at_refresh()) {
+            paced = std::make_unique<RefreshClock>([this] { view_->present_at_refresh(); });
         } else {
             auto clock = std::make_unique<RealClock>();
             real_clock_ = clock.get();
@@ -157,16 +131,13 @@ std::unique_ptr<Clock> Session::make_clock() {
         WatchingSettings settings;
         settings.playback.seek = options_.view.seek;
         settings.playback.start_paused = options_.view.start_paused;
-        if (window_) {
-            settings.playback.offered.assign(std::begin(WINDOW_HOTKEYS), std::end(WINDOW_HOTKEYS));
-        }
+        settings.playback.offered.assign(view_->hotkeys().begin(), view_->hotkeys().end());
         settings.aspect = aspect_;
         settings.picture_size = options_.outputs.picture_size;
         settings.square_pixels = options_.view.square_pixels;
         settings.crt = options_.view.crt;
         watching_ = std::make_unique<Watching>(
-            settings, std::move(paced), [this] { idle(); },
-            [this](const ScanOut& picture) { show(picture); });
+            settings, std::move(paced), [this] { idle(); }, *view_);
     }
     return watching_->clock_for_pass();
 }
@@ -175,14 +146,11 @@ void Session::attach(Machine& machine) {
     machine.card().add_scan_out_sink([this](const ScanOut& picture) { take(picture); });
     machine_ = &machine;
     machine.card().on_mode_set = [this](const ModeDescription* mode) {
-        if (mode != nullptr && terminal_) {
-            terminal_->return_to_picture();
+        // Text mode: the screen is the program's again, for what it may still write.
+        if (view_) {
+            view_->mode_changed(mode != nullptr);
         }
         if (mode == nullptr) {
-            // Text mode: the screen is the program's again, for what it may still write.
-            if (terminal_) {
-                terminal_->leave_picture();
-            }
             if (progress_) {
                 progress_->clear();
             }
@@ -215,22 +183,13 @@ void Session::take(const ScanOut& card_picture) {
     }
 }
 
-void Session::show(const ScanOut& picture) {
-    if (window_) {
-        window_->show(picture);
-    }
-    if (terminal_) {
-        terminal_->show(picture);
-    }
-}
-
 // The show stands paused: the watcher's keys are looked at now and then meanwhile.
 void Session::idle() {
     if (machine_ != nullptr) {
         poll(*machine_);
     }
-    if (window_ && window_->synchronised()) {
-        window_->present_at_refresh();
+    if (view_->presents_at_refresh()) {
+        view_->present_at_refresh();
     } else {
         std::this_thread::sleep_for(PAUSED_POLL_INTERVAL);
     }
@@ -251,16 +210,22 @@ void Session::poll(Machine& machine) {
     if (now_ns - last_event_poll_ns_ >= EVENT_POLL_INTERVAL_NS) {
         const HostWork work(real_clock_);
         last_event_poll_ns_ = now_ns;
-        const auto hotkey = [this](Hotkey key) {
-            if (watching_) {
-                watching_->act(key);
-            }
-        };
-        if (window_) {
-            window_->poll(machine.keyboard(), hotkey);
+        events_.clear();
+        if (view_) {
+            view_->take_events(events_);
         }
-        if (terminal_) {
-            terminal_->poll(machine.keyboard(), hotkey);
+        for (const ViewEvent& event : events_) {
+            switch (event.kind) {
+            case ViewEvent::Kind::key:
+                machine.keyboard().strike(event.bios_key);
+                break;
+            case ViewEvent::Kind::closed:
+                machine.keyboard().strike(BIOS_KEY_ESCAPE);
+                break;
+            case ViewEvent::Kind::hotkey:
+                watching_->act(event.hotkey);
+                break;
+            }
         }
     }
     // A key for the show, a closed window or an interrupt: a paused show must run to see it.
@@ -271,8 +236,7 @@ void Session::poll(Machine& machine) {
 
 void Session::close_view() {
     progress_.reset();
-    terminal_.reset();
-    window_.reset();
+    view_.reset();
 }
 
 // On a terminal, where the wind-down (an encoder finishing its work) may take a while.

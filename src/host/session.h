@@ -9,12 +9,11 @@
 #include "host/image/picture.h"
 #include "host/options/options.h"
 #include "host/outputs/scan_out_output.h"
+#include "host/playback/view.h"
 #include "host/png/new_folders.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 
-class SdlWindow;
-class TerminalView;
 class Watching;
 
 // The host's side of one run: the view (window, terminal or none) and what the watcher's keys
@@ -51,7 +50,6 @@ class Session {
     void take(const ScanOut& picture);
     void poll(Machine& machine);
     void idle();
-    void show(const ScanOut& picture);
     void close_view();
     void tell_how_to_stop_at_once();
 
@@ -60,11 +58,11 @@ class Session {
     NewFolders folders_; // before the outputs, so that it goes after them
     std::vector<std::unique_ptr<ScanOutOutput>> outputs_;
     std::unique_ptr<FrameHashLog> hashes_;
-    std::unique_ptr<SdlWindow> window_;
-    std::unique_ptr<TerminalView> terminal_;
+    std::unique_ptr<View> view_; // none when headless
+    std::vector<ViewEvent> events_;
     std::unique_ptr<ProgressBar> progress_;
     StatusLine notice_;
-    std::unique_ptr<Watching> watching_; // with a window or a terminal
+    std::unique_ptr<Watching> watching_; // with a view
     Machine* machine_ = nullptr;
     int64_t first_scan_out_ = 0;      // the number of the current machine's first scan-out
     int64_t scan_outs_ = 0;           // the run's, across its machines

@@ -36,9 +36,9 @@ class TimeStandsStill {
 } // namespace
 
 Watching::Watching(WatchingSettings settings, std::unique_ptr<Clock> paced,
-                   std::function<void()> idle, std::function<void(const ScanOut&)> show)
+                   std::function<void()> idle, View& view)
     : settings_(std::move(settings)), clock_(std::move(paced), std::move(idle)),
-      controls_(clock_, settings_.playback), show_(std::move(show)) {}
+      controls_(clock_, settings_.playback), view_(view) {}
 
 Watching::~Watching() = default;
 
@@ -59,7 +59,7 @@ void Watching::take(const ScanOut& picture) {
     if (controls_.overlaid()) {
         show_latest();
     } else {
-        show_(picture);
+        view_.show(picture);
     }
 }
 
@@ -73,7 +73,7 @@ void Watching::show_latest() {
         controls_.overlay(overlaid_, latest_index_);
         shown = &overlaid_;
     }
-    show_({latest_index_, shown->width, shown->height, shown->pixels.data()});
+    view_.show({latest_index_, shown->width, shown->height, shown->pixels.data()});
 }
 
 void Watching::act(Hotkey hotkey) {
@@ -83,6 +83,9 @@ void Watching::act(Hotkey hotkey) {
         break;
     case Hotkey::record:
         toggle_recording();
+        break;
+    case Hotkey::fullscreen:
+        view_.toggle_fullscreen();
         break;
     default:
         if (controls_.act(hotkey)) {

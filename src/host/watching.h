@@ -9,11 +9,12 @@
 #include "host/outputs/scan_out_output.h"
 #include "host/playback/playback_clock.h"
 #include "host/playback/playback_controls.h"
+#include "host/playback/view.h"
 
 // What someone watching in a window or a terminal can do besides watch: pause, step, start at
 // a scan-out and see the key list (the portable controls), and from the window save the
 // scan-out shown as trails-NNNNN.png or record from it to trails-NNNNN.mp4 in the current
-// directory. The pictures to show go to `show`, with the overlays of the moment.
+// directory. The pictures to show go to the view, with the overlays of the moment.
 struct WatchingSettings {
     PlaybackSettings playback;
     Ratio aspect{4, 3};
@@ -26,7 +27,7 @@ class Watching {
   public:
     // `paced` is the front end's clock; `idle` takes the front end's events while paused.
     Watching(WatchingSettings settings, std::unique_ptr<Clock> paced, std::function<void()> idle,
-             std::function<void(const ScanOut&)> show);
+             View& view);
     ~Watching();
 
     // The clock of the next machine, its time from 0.
@@ -48,7 +49,7 @@ class Watching {
     WatchingSettings settings_;
     PlaybackClock clock_;
     PlaybackControls controls_;
-    std::function<void(const ScanOut&)> show_;
+    View& view_;
     Picture latest_;
     int64_t latest_index_ = -1;
     Picture overlaid_;
