@@ -8,14 +8,15 @@
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/show_length.h"
+#include "host/hotkey_files.h"
 #include "host/input/keys.h"
 #include "host/make_view.h"
 #include "host/outputs/timing_log.h"
 #include "host/playback/refresh_clock.h"
+#include "host/playback/watching.h"
 #include "host/png/contact_sheet.h"
 #include "host/png/picture_outputs.h"
 #include "host/record/make_recording.h"
-#include "host/watching.h"
 
 namespace {
 constexpr int64_t EVENT_POLL_INTERVAL_NS = 4'000'000;
@@ -48,7 +49,6 @@ class HostWork {
   private:
     RealClock* clock_;
 };
-
 } // namespace
 
 Session::Session(const Options& options)
@@ -110,7 +110,7 @@ void Session::open_view() {
     view_ = make_view(options_);
 }
 
-std::unique_ptr<Clock> Session::make_clock() {
+std::unique_ptr<Clock> Session::clock_for_pass() {
     if (options_.headless) {
         if (options_.real_time) {
             auto clock = std::make_unique<RealClock>();
@@ -128,46 +128,41 @@ std::unique_ptr<Clock> Session::make_clock() {
             real_clock_ = clock.get();
             paced = std::move(clock);
         }
-        WatchingSettings settings;
-        settings.playback.seek = options_.view.seek;
-        settings.playback.start_paused = options_.view.start_paused;
-        settings.playback.offered.assign(view_->hotkeys().begin(), view_->hotkeys().end());
-        settings.aspect = aspect_;
-        settings.picture_size = options_.outputs.picture_size;
-        settings.square_pixels = options_.view.square_pixels;
-        settings.crt = options_.view.crt;
+        HotkeyFileSettings files;
+        files.aspect = aspect_;
+        files.picture_size = options_.outputs.picture_size;
+        files.square_pixels = options_.view.square_pixels;
+        files.crt = options_.view.crt;
+        hotkey_files_ = std::make_unique<HotkeyFiles>(files);
+        PlaybackSettings playback;
+        playback.seek = options_.view.seek;
+        playback.start_paused = options_.view.start_paused;
         watching_ = std::make_unique<Watching>(
-            settings, std::move(paced), [this] { idle(); }, *view_);
+            playback, std::move(paced), [this] { idle(); }, *view_, hotkey_files_.get());
     }
     return watching_->clock_for_pass();
 }
 
 void Session::attach(Machine& machine) {
-    machine.card().add_scan_out_sink([this](const ScanOut& picture) { take(picture); });
     machine_ = &machine;
     machine.card().on_mode_set = [this](const ModeDescription* mode) {
         // Text mode: the screen is the program's again, for what it may still write.
         if (view_) {
             view_->mode_changed(mode != nullptr);
         }
-        if (mode == nullptr) {
-            if (progress_) {
-                progress_->clear();
-            }
+        if (mode == nullptr && progress_) {
+            progress_->clear();
         }
     };
     machine.host_poll = [this, &machine] { poll(machine); };
 }
 
-void Session::next_pass(Machine& machine) {
-    first_scan_out_ += machine.card().scan_outs();
+void Session::detach(Machine& /*machine*/) {
     machine_ = nullptr;
 }
 
-void Session::take(const ScanOut& card_picture) {
+void Session::take(const ScanOut& picture) {
     const HostWork work(real_clock_);
-    ScanOut picture = card_picture;
-    picture.index += first_scan_out_;
     scan_outs_ = picture.index + 1;
     for (const auto& output : outputs_) {
         output->take(picture);
@@ -196,41 +191,22 @@ void Session::idle() {
 }
 
 void Session::poll(Machine& machine) {
-    const int64_t struck = machine.keyboard().struck();
-    const int interrupts = interrupts_received();
-    if (interrupts >= 1 && !interrupt_struck_) {
+    if (interrupts_received() >= 1 && !interrupt_struck_) {
         // Wound down as a key would: the show goes to its end and every file is completed.
         interrupt_struck_ = true;
         machine.keyboard().strike(BIOS_KEY_ESCAPE);
+        if (watching_) {
+            watching_->key_for_show(); // a paused show must run to see it
+        }
     }
     stop_if_asked();
     // The show polls several times a frame; asking the display or the terminal for events a
     // few hundred times a second is plenty for keys and costs much less.
     const int64_t now_ns = monotonic_ns();
-    if (now_ns - last_event_poll_ns_ >= EVENT_POLL_INTERVAL_NS) {
+    if (watching_ && now_ns - last_event_poll_ns_ >= EVENT_POLL_INTERVAL_NS) {
         const HostWork work(real_clock_);
         last_event_poll_ns_ = now_ns;
-        events_.clear();
-        if (view_) {
-            view_->take_events(events_);
-        }
-        for (const ViewEvent& event : events_) {
-            switch (event.kind) {
-            case ViewEvent::Kind::key:
-                machine.keyboard().strike(event.bios_key);
-                break;
-            case ViewEvent::Kind::closed:
-                machine.keyboard().strike(BIOS_KEY_ESCAPE);
-                break;
-            case ViewEvent::Kind::hotkey:
-                watching_->act(event.hotkey);
-                break;
-            }
-        }
-    }
-    // A key for the show, a closed window or an interrupt: a paused show must run to see it.
-    if (watching_ && machine.keyboard().struck() != struck) {
-        watching_->key_for_show();
+        watching_->take_events(&machine.keyboard());
     }
 }
 
