@@ -8,6 +8,7 @@
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/show_length.h"
+#include "host/hashing/frame_hash_log.h"
 #include "host/hotkey_files.h"
 #include "host/input/keys.h"
 #include "host/make_view.h"
@@ -78,8 +79,11 @@ void Session::open_outputs() {
     if (!wanted.timing_log_path.empty()) {
         outputs_.push_back(std::make_unique<TimingLog>(wanted.timing_log_path));
     }
+    // The frame-hash log is opened here but goes last of the outputs: it takes each scan-out,
+    // completes and is named after the files the user looks at.
+    std::unique_ptr<ScanOutOutput> hashes;
     if (!options_.frame_hashes_path.empty()) {
-        hashes_ = std::make_unique<FrameHashLog>(options_.frame_hashes_path);
+        hashes = std::make_unique<FrameHashLog>(options_.frame_hashes_path);
     }
     if (!wanted.record_path.empty()) {
         outputs_.push_back(make_recording({wanted.record_path,
@@ -99,6 +103,9 @@ void Session::open_outputs() {
     if (!wanted.contact_sheet_path.empty()) {
         outputs_.push_back(
             std::make_unique<ContactSheet>(wanted.contact_sheet_path, aspect_, folders_));
+    }
+    if (hashes) {
+        outputs_.push_back(std::move(hashes));
     }
 }
 
@@ -166,9 +173,6 @@ void Session::take(const ScanOut& picture) {
     scan_outs_ = picture.index + 1;
     for (const auto& output : outputs_) {
         output->take(picture);
-    }
-    if (hashes_) {
-        hashes_->record(picture);
     }
     if (watching_) {
         watching_->take(picture);
@@ -245,18 +249,11 @@ int Session::finish(int show_status) {
     for (const auto& output : outputs_) {
         output->finish();
     }
-    if (hashes_) {
-        hashes_->finish();
-    }
     notice_.clear();
     for (const auto& output : outputs_) {
         output->commit();
     }
-    if (hashes_) {
-        hashes_->commit();
-    }
     folders_.keep();
     outputs_.clear();
-    hashes_.reset();
     return interrupted ? EXIT_INTERRUPTED : 0;
 }

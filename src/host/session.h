@@ -5,7 +5,6 @@
 
 #include "host/console/progress_bar.h"
 #include "host/console/status_line.h"
-#include "host/hashing/frame_hash_log.h"
 #include "host/image/picture.h"
 #include "host/options/options.h"
 #include "host/outputs/scan_out_output.h"
@@ -59,7 +58,6 @@ class Session : public PassHost {
     Ratio aspect_;
     NewFolders folders_; // before the outputs, so that it goes after them
     std::vector<std::unique_ptr<ScanOutOutput>> outputs_;
-    std::unique_ptr<FrameHashLog> hashes_;
     std::unique_ptr<View> view_; // none when headless
     std::unique_ptr<ProgressBar> progress_;
     StatusLine notice_;

@@ -9,6 +9,7 @@
 #include "host/hashing/kept_picture.h"
 #include "host/hashing/spin_then_sleep.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/scan_out_output.h"
 #include "platform/video_card.h"
 
 // One line per scan-out: "<index> <hash>", the hash as 16 lower-case hex digits, in the order
@@ -17,20 +18,23 @@
 // out its black runs, and worker threads hash them, a batch at a time; the lines are written, in
 // order, by the thread that records, so a failing write throws HostError there, as those of its
 // file do. The recording thread takes no lock and, while the workers keep up, makes no system call.
-class FrameHashLog {
+class FrameHashLog final : public ScanOutOutput {
   public:
     explicit FrameHashLog(const std::string& path, int workers = default_workers());
     // Leaves no file without `commit`.
-    ~FrameHashLog();
+    ~FrameHashLog() override;
     FrameHashLog(const FrameHashLog&) = delete;
     FrameHashLog& operator=(const FrameHashLog&) = delete;
 
     // Waits only while every frame of the ring is still being hashed.
     void record(const ScanOut& picture);
+    void take(const ScanOut& picture) override { record(picture); }
+    // Every scan-out the show made has its line.
+    std::string missing(int64_t /*scan_outs*/) const override { return {}; }
     // Writes the lines still to come and completes the file under its temporary name; `commit`
     // gives it its name.
-    void finish();
-    void commit() { file_.commit(); }
+    void finish() override;
+    void commit() override { file_.commit(); }
 
     // One fewer than the processors, at most two: two keep up with the show on the virtual clock
     // with room to spare, and every further busy processor slows the show's own.
