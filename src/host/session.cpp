@@ -250,9 +250,11 @@ int Session::finish(int show_status) {
         output->finish();
     }
     notice_.clear();
+    AllOrNone all;
     for (const auto& output : outputs_) {
-        output->commit();
+        output->stage(all);
     }
+    all.commit();
     folders_.keep();
     outputs_.clear();
     return interrupted ? EXIT_INTERRUPTED : 0;

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <pthread.h>
 
+#include "host/console/stray_files.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 
@@ -12,6 +14,9 @@ std::atomic<bool> quit{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<void (*)()> fatal_cleanup{nullptr};
+std::atomic<int> at_once_held{0};
+pthread_t run_thread{};
+std::atomic<bool> run_thread_known{false};
 std::function<void()> first_interrupt_action;
 bool first_interrupt_seen = false;
 
@@ -39,9 +44,16 @@ void on_fatal(int signal_number) {
 }
 
 // The first stops the run where it next looks; one that comes while that is still on its way
-// (a run stuck where it does not look) is obeyed at once.
+// (a run stuck where it does not look) is obeyed at once, the run's temporaries taken away
+// first, unless the run is in a step that must not be cut in two. On the run's own thread, so
+// that it makes nothing meanwhile.
 void on_quit(int signal_number) {
-    if (quit.exchange(true)) {
+    if (run_thread_known.load() && !pthread_equal(pthread_self(), run_thread)) {
+        pthread_kill(run_thread, signal_number);
+        return;
+    }
+    if (quit.exchange(true) && at_once_held.load() == 0) {
+        remove_strays();
         on_fatal(signal_number);
     }
 }
@@ -56,6 +68,8 @@ void install(int signal_number, void (*handler)(int), int flags) {
 } // namespace
 
 void install_signal_handlers() {
+    run_thread = pthread_self();
+    run_thread_known.store(true);
     // Restarted system calls keep stdio writes whole; waits that must notice an interrupt use
     // poll, which a signal always interrupts.
     for (const int s : INTERRUPTS) {
@@ -68,6 +82,10 @@ void install_signal_handlers() {
 
 int interrupts_received() {
     return interrupts.load();
+}
+
+bool stop_at_once_asked() {
+    return quit.load() || interrupts.load() >= 2;
 }
 
 void stop_if_asked() {
@@ -87,6 +105,14 @@ void stop_if_asked() {
 
 void on_first_interrupt(std::function<void()> action) {
     first_interrupt_action = std::move(action);
+}
+
+AtOnceHeld::AtOnceHeld() {
+    at_once_held.fetch_add(1);
+}
+
+AtOnceHeld::~AtOnceHeld() {
+    at_once_held.fetch_sub(1);
 }
 
 bool take_terminal_resize() {

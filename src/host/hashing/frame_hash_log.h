@@ -34,7 +34,8 @@ class FrameHashLog final : public ScanOutOutput {
     // Writes the lines still to come and completes the file under its temporary name; `commit`
     // gives it its name.
     void finish() override;
-    void commit() override { file_.commit(); }
+    // Hands the file to `all`, which gives it its name with the run's other outputs.
+    void stage(AllOrNone& all) override { file_.stage(all); }
 
     // One fewer than the processors, at most two: two keep up with the show on the virtual clock
     // with room to spare, and every further busy processor slows the show's own.
