@@ -43,7 +43,7 @@ class PagePlayer final : public PassHost {
         page_clock_->on_resume = [this] { watching_.take_events(keyboard_); };
     }
 
-    // What is on the screen when the show is over stays there.
+    // The picture shown last reaches the page, which has had no turn since.
     void finish() { view_.present(); }
 
     std::unique_ptr<Clock> clock_for_pass() override { return watching_.clock_for_pass(); }
