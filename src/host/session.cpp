@@ -13,6 +13,7 @@
 #include "host/input/keys.h"
 #include "host/make_view.h"
 #include "host/outputs/timing_log.h"
+#include "host/playback/real_clock.h"
 #include "host/playback/refresh_clock.h"
 #include "host/playback/watching.h"
 #include "host/png/contact_sheet.h"

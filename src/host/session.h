@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 
 class HotkeyFiles;
+class RealClock;
 class Watching;
 
 // The host's side of one run: the view (window, terminal or none) and what the watcher's keys

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <pthread.h>
+#include <unistd.h>
 
 #include "host/console/stray_files.h"
 #include "host/core/exit_status.h"
@@ -13,6 +14,8 @@ std::atomic<int> interrupts{0};
 std::atomic<bool> quit{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> stop_requested{false};
+std::atomic<int> continues{0};
+std::atomic<int> continues_at_stop{0};
 std::atomic<void (*)()> fatal_cleanup{nullptr};
 std::atomic<int> at_once_held{0};
 pthread_t run_thread{};
@@ -32,7 +35,12 @@ void on_resize(int) {
 }
 
 void on_terminal_stop(int) {
+    continues_at_stop.store(continues.load());
     stop_requested.store(true);
+}
+
+void on_continue(int) {
+    continues.fetch_add(1);
 }
 
 void on_fatal(int signal_number) {
@@ -120,6 +128,7 @@ bool take_terminal_resize() {
 }
 
 void catch_terminal_stop() {
+    install(SIGCONT, on_continue, SA_RESTART);
     install(SIGTSTP, on_terminal_stop, SA_RESTART);
 }
 
@@ -128,7 +137,16 @@ bool take_terminal_stop() {
 }
 
 void suspend_now() {
-    std::raise(SIGSTOP);
+    // A wrapper (a shell script, make) stops at Ctrl+Z at once, so `fg` may have continued the
+    // job before we got here: then there is nothing to stop for.
+    if (continues.load() != continues_at_stop.load()) {
+        return;
+    }
+    // The whole job stops, as its shell expects of Ctrl+Z; the signal is taken by this thread as
+    // the call returns, before the handler is back.
+    install(SIGTSTP, SIG_DFL, 0);
+    ::kill(0, SIGTSTP);
+    install(SIGTSTP, on_terminal_stop, SA_RESTART);
 }
 
 void set_fatal_signal_cleanup(void (*cleanup)()) {

@@ -31,8 +31,9 @@ void on_first_interrupt(std::function<void()> action);
 // True once for every change of the terminal's size.
 bool take_terminal_resize();
 
-// Ctrl+Z is noted rather than obeyed at once, so that the terminal can be given back first; the
-// process then stops itself with `suspend_now` and goes on from there when continued.
+// Ctrl+Z is noted rather than obeyed at once, so that the terminal can be given back first; then
+// `suspend_now` stops the process group (unless it was continued meanwhile) and the process goes
+// on from there when continued.
 void catch_terminal_stop();
 bool take_terminal_stop();
 void suspend_now();

@@ -14,6 +14,7 @@
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/outputs/all_or_none.h"
+#include "host/outputs/reader_write.h"
 
 namespace {
 mode_t new_file_mode() {
@@ -52,6 +53,10 @@ OutputFile::OutputFile(std::string path, Writer writer)
         create_temporary();
     }
     if (writer == Writer::this_process) {
+        if (in_place()) {
+            // Our own open of it: no one else's writes become non-blocking.
+            ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+        }
         stream_ = ::fdopen(descriptor_, "wb");
         if (stream_ == nullptr) {
             fail(EXIT_CANNOT_CREATE, errno);
@@ -132,6 +137,13 @@ bool OutputFile::reader_gone() const {
 void OutputFile::write(const void* data, size_t bytes) {
     if (stream_ == nullptr) {
         throw HostError{EXIT_WRITE_FAILED, path_ + ": written after it was closed"};
+    }
+    if (in_place()) {
+        // Past stdio, which would block in the write for as long as the reader takes nothing.
+        if (const int error = write_to_reader(descriptor_, data, bytes, path_); error != 0) {
+            fail(EXIT_WRITE_FAILED, error);
+        }
+        return;
     }
     if (std::fwrite(data, 1, bytes, stream_) != bytes) {
         fail(EXIT_WRITE_FAILED, errno);

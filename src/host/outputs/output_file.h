@@ -36,7 +36,8 @@ class OutputFile {
     bool reader_gone() const;
 
     // Throws HostError: 74 when the write fails, 141 (and no message) when the pipe or FIFO it
-    // goes to was closed by its reader.
+    // goes to was closed by its reader; in place, as `write_to_reader` does when the run must
+    // stop while the reader takes nothing.
     void write(const void* data, size_t bytes);
     // Flushes and closes what was written, under the temporary name; throws as `write` does.
     void finish();

@@ -1,5 +1,6 @@
 #include "host/record/ffmpeg_recorder.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,7 @@ std::vector<std::string> FfmpegRecorder::input_arguments(const ScanOut& first) c
     const int rate = static_cast<int>(SCAN_OUTS_PER_SECOND / selection_.step);
     // The words are 0x00RRGGBB in memory order blue, green, red, unused: bgr0. Called bgra,
     // the zero byte would be an alpha of 0, and a GIF would come out wholly transparent.
+    static_assert(std::endian::native == std::endian::little, "the frames go out as they lie");
     return {"-hide_banner",
             "-nostdin",
             "-loglevel",
