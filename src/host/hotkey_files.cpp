@@ -17,6 +17,14 @@ std::string name_for(int64_t scan_out, const char* extension) {
 
 HotkeyFiles::~HotkeyFiles() = default;
 
+// A failure that is not said (a signal's) stops the run as anywhere else.
+void HotkeyFiles::say_failure(const HostError& failure, const char* outcome) {
+    if (failure.message.empty()) {
+        throw failure;
+    }
+    warn(failure.message + " (" + outcome + "; the show goes on)");
+}
+
 void HotkeyFiles::save_screenshot(int64_t index, const Picture& picture) {
     const std::string path = name_for(index, "png");
     try {
@@ -24,7 +32,7 @@ void HotkeyFiles::save_screenshot(int64_t index, const Picture& picture) {
                           settings_.picture_size, settings_.aspect);
         warn("saved " + path);
     } catch (const HostError& failure) {
-        warn(failure.message);
+        say_failure(failure, "not saved");
     }
 }
 
@@ -48,21 +56,33 @@ void HotkeyFiles::toggle_recording(int64_t index, const Picture& picture) {
         }
     } catch (const HostError& failure) {
         recording_.reset();
-        warn(failure.message);
+        say_failure(failure, "not recorded");
     }
 }
 
 void HotkeyFiles::take(const ScanOut& picture) {
     if (recording_) {
-        recording_->take(picture);
+        try {
+            recording_->take(picture);
+        } catch (const HostError& failure) {
+            recording_.reset();
+            say_failure(failure, "recording stopped, nothing kept");
+        }
     }
 }
 
 void HotkeyFiles::finish() {
     if (recording_) {
         std::unique_ptr<ScanOutOutput> recording = std::move(recording_);
-        recording->finish();
-        recording->commit();
-        warn("recorded " + recording_path_);
+        try {
+            recording->finish();
+            recording->commit();
+            warn("recorded " + recording_path_);
+        } catch (const HostError& failure) {
+            if (failure.message.empty()) {
+                throw;
+            }
+            warn(failure.message + " (not recorded)");
+        }
     }
 }

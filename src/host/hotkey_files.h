@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "host/core/host_error.h"
 #include "host/image/picture.h"
 #include "host/outputs/scan_out_output.h"
 #include "host/playback/watching.h"
@@ -25,9 +26,13 @@ class HotkeyFiles final : public WatchingFiles {
     void save_screenshot(int64_t index, const Picture& picture) override;
     void toggle_recording(int64_t index, const Picture& picture) override;
     void take(const ScanOut& picture) override;
+    // The run keeps its files: completes a recording still going and gives it its name. One
+    // that fails is said; it fails no more than itself.
     void finish() override;
 
   private:
+    static void say_failure(const HostError& failure, const char* outcome);
+
     HotkeyFileSettings settings_;
     std::unique_ptr<ScanOutOutput> recording_;
     std::string recording_path_;

@@ -22,7 +22,7 @@ class WatchingFiles {
     virtual void toggle_recording(int64_t /*index*/, const Picture& /*picture*/) {}
     // A scan-out for a recording going on.
     virtual void take(const ScanOut& /*picture*/) {}
-    // The show is over: completes a recording still going.
+    // The run keeps its files: completes a recording still going.
     virtual void finish() {}
 };
 
@@ -50,7 +50,7 @@ class Watching {
     void act(Hotkey hotkey);
     // A key went to the show, which must run to see it.
     void key_for_show();
-    // The show is over: completes a recording still going.
+    // The run keeps its files: completes a recording still going.
     void finish();
 
   private:
