@@ -69,6 +69,7 @@ void FrameHashLog::finish() {
         file_.write(lines.data(), lines.size());
     }
     stop_workers();
+    worker_failure_.rethrow();
     file_.finish();
 }
 
