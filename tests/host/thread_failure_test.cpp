@@ -52,13 +52,14 @@ void run_in_a_thread(ThreadFailure& failure, const char* what) {
 }
 } // namespace
 
-TEST_P(ThreadBody, WhatItThrowsIsRethrownByItsOwnerOnce) {
+TEST_P(ThreadBody, WhatItThrowsIsRethrownByItsOwnerWheneverAsked) {
     ThreadFailure failure;
     run_in_a_thread(failure, GetParam().first);
     EXPECT_EQ(failure.failed(), GetParam().second != "nothing");
     EXPECT_EQ(caught_what(failure), GetParam().second);
-    EXPECT_FALSE(failure.failed());
-    EXPECT_EQ(caught_what(failure), "nothing");
+    // A failed thread stays failed: an owner that asks again (its finish after its take) hears
+    // it again rather than waiting for the thread's work.
+    EXPECT_EQ(caught_what(failure), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,22 +19,20 @@ class ThreadFailure {
             return false;
         }
     }
-    // A failure is kept (and not yet rethrown): readable from any thread.
+    // A failure is kept: readable from any thread.
     bool failed() const noexcept { return failed_.load(); }
-    // On the owner's thread: throws the kept failure once, if there is one.
-    void rethrow() {
+    // On the owner's thread: throws the kept failure, if there is one, as often as it is asked
+    // (a thread that failed stays failed, whoever asks again).
+    void rethrow() const {
         if (!failed_.load()) {
             return; // cheap enough for every frame
         }
         std::exception_ptr failure;
         {
             const std::lock_guard lock(mutex_);
-            failure = std::exchange(failure_, nullptr);
-            failed_.store(false);
+            failure = failure_;
         }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+        std::rethrow_exception(failure);
     }
 
   private:
@@ -46,7 +44,7 @@ class ThreadFailure {
         failed_.store(true);
     }
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::exception_ptr failure_; // guarded by mutex_
     std::atomic<bool> failed_{false};
 };
