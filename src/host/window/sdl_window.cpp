@@ -1,5 +1,6 @@
 #include "host/window/sdl_window.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,4 @@
 #pragma once
-#include <SDL.h>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +12,14 @@
 #include "host/input/hotkeys.h"
 #include "platform/keyboard.h"
 #include "platform/video_card.h"
+
+// SDL's own types, named only: what includes this header needs no SDL (a build without the
+// window compiles it too).
+struct SDL_Rect;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
 
 struct WindowSettings {
     PixelSize size{960, 720};
