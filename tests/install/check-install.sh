@@ -37,7 +37,7 @@ for option in $(grep -o -- '--[a-z][a-z-]*' "$dest/help.txt" | sort -u); do
     grep -q -- "$option" "$dest/manual.txt" || fail "the manual does not describe $option"
 done
 statuses=$(sed -n 's/.*constexpr int EXIT_[A-Z_]* = \([0-9]*\);.*/\1/p' \
-    "$source/src/host/exit_status.h")
+    "$source/src/host/core/exit_status.h")
 sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$dest/manual.txt" >"$dest/statuses.txt"
 for status in 0 1 2 $statuses; do
     grep -Eq "^ +$status( |$)" "$dest/statuses.txt" || fail "the manual does not list exit status $status"
