@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"LinkToAFile",
                    [](Scene& s) {
                        write_file(s.scratch / "hashes.txt", "old\n", 0600);
-                       ::symlink("hashes.txt", (s.scratch / "link.txt").c_str());
+                       EXPECT_EQ(::symlink("hashes.txt", (s.scratch / "link.txt").c_str()), 0);
                    },
                    {"--frame-hashes", "link.txt"},
                    0,
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LinkToAFifo",
             [](Scene& s) {
                 ::mkfifo((s.scratch / "pipe").c_str(), 0644);
-                ::symlink("pipe", (s.scratch / "stdout").c_str());
+                EXPECT_EQ(::symlink("pipe", (s.scratch / "stdout").c_str()), 0);
                 s.read_fifo("pipe");
             },
             {"--frame-hashes", "stdout"},
@@ -191,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
             [](Scene& s, const Finished&) { EXPECT_EQ(s.readers[0]->text(), WHOLE_SHOW_HASHES); }},
         // As /dev/stdout is for a run whose output goes into a file.
         OutputCase{"LinkToStandardOutputThatIsAFile",
-                   [](Scene& s) { ::symlink("/proc/self/fd/1", (s.scratch / "stdout").c_str()); },
+                   [](Scene& s) {
+                       EXPECT_EQ(::symlink("/proc/self/fd/1", (s.scratch / "stdout").c_str()), 0);
+                   },
                    {"--frame-hashes", "stdout"},
                    0,
                    0,
@@ -305,7 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    nullptr},
         OutputCase{"OneFileUnderTwoNames",
-                   [](Scene& s) { ::symlink("sheet.png", (s.scratch / "link.png").c_str()); },
+                   [](Scene& s) {
+                       EXPECT_EQ(::symlink("sheet.png", (s.scratch / "link.png").c_str()), 0);
+                   },
                    {"--contact-sheet", "sheet.png", "--screenshot", "5:./link.png"},
                    0,
                    64,
