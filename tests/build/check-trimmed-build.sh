@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the program with every part a packager may leave out left out, in a scratch folder,
 # and checks what a user of that build gets: none of the libraries of those parts looked for or
-# linked, --help saying what is missing, a clear refusal of what needs it, and the show played
-# headless (with the recorded scan-outs) and in a terminal.
+# linked, its install, --help saying what is missing, a clear refusal of what needs it, and the
+# show played headless (with the recorded scan-outs) and in a terminal.
 #   check-trimmed-build.sh SOURCE_DIR C_COMPILER CXX_COMPILER
 set -eu
 source=$1
@@ -40,6 +40,13 @@ done
 linked=$(nm "$program" | grep -E ' [A-Za-z] (SDL_|png_|x86emu_|XOpenDisplay|XSetErrorHandler)' |
     head -n 3 || true)
 [ -z "$linked" ] || fail "the program holds a left-out library's code: $linked"
+
+# What a package of it holds.
+DESTDIR="$work/stage" cmake --install "$work/build" --prefix /usr >"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+for file in bin/trails share/man/man1/trails.1 share/doc/trails/README.md; do
+    [ -f "$work/stage/usr/$file" ] || fail "the install has no usr/$file"
+done
 
 "$program" --help >"$work/help.txt"
 grep -q "^Built without: the window, PNG pictures, ROM video BIOSes\.$" "$work/help.txt" ||
