@@ -12,7 +12,8 @@
 namespace {
 // Nullopt when the show would run; otherwise the status the program would end with.
 std::optional<int> parse(std::vector<std::string> words, Options& options) {
-    words.insert(words.begin(), "trails");
+    // Headless, as a build without the window can run it too.
+    words.insert(words.begin(), {"trails", "--headless"});
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
