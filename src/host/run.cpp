@@ -1,7 +1,10 @@
 #include "host/run.h"
 
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -100,5 +103,16 @@ int run_trails(int argc, char** argv) {
             warn(failure.message);
         }
         return failure.status;
+    } catch (const std::bad_alloc&) {
+        warn("out of memory");
+    } catch (const std::system_error& failure) {
+        // A thread or a lock that the system would not give.
+        warn(std::string("the system refused: ") + failure.what());
+    } catch (const std::exception& failure) {
+        warn(std::string("internal error: ") + failure.what());
+    } catch (...) {
+        warn("internal error");
     }
+    // Unwound all the same: the session has gone and nothing is left half-written.
+    return EXIT_FATAL;
 }

@@ -10,6 +10,7 @@
 #include "host/core/show_length.h"
 #include "host/input/keys.h"
 #include "host/outputs/timing_log.h"
+#include "host/playback/real_clock.h"
 #include "host/playback/refresh_clock.h"
 #include "host/png/contact_sheet.h"
 #include "host/png/picture_outputs.h"
@@ -309,12 +310,14 @@ int Session::finish(int show_status) {
         hashes_->finish();
     }
     notice_.clear();
+    AllOrNone all;
     for (const auto& output : outputs_) {
-        output->commit();
+        output->stage(all);
     }
     if (hashes_) {
-        hashes_->commit();
+        hashes_->stage(all);
     }
+    all.commit();
     folders_.keep();
     outputs_.clear();
     hashes_.reset();

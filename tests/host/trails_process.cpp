@@ -135,6 +135,18 @@ TrailsProcess::~TrailsProcess() {
     }
 }
 
+void TrailsProcess::signal_until_it_ends(int number) {
+    for (;;) {
+        // Not reaped here (WNOWAIT), so that the process ID stays its own meanwhile.
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == pid_) {
+            return;
+        }
+        ::kill(pid_, number);
+    }
+}
+
 void TrailsProcess::signal(int number) {
     ::kill(pid_, number);
 }

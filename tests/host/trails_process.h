@@ -38,6 +38,10 @@ class TrailsProcess {
     TrailsProcess& operator=(const TrailsProcess&) = delete;
 
     void signal(int number);
+    pid_t pid() const { return pid_; }
+    // Sends `number` over and over, as fast as it goes, until the program has ended (which
+    // `wait` then reports).
+    void signal_until_it_ends(int number);
     // Waits up to `seconds`; a program still running then is killed (status 128 + 9).
     Finished wait(double seconds = 300);
 
