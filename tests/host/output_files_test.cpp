@@ -261,8 +261,8 @@ void shared_folder_with_link(Scene& s, uid_t link_owner) {
     }
     ::chmod(s.scratch.path().c_str(), 01777);
     write_file(s.scratch / "secret.txt", "old\n", 0600);
-    ::symlink("secret.txt", (s.scratch / "hashes.txt").c_str());
-    ::lchown((s.scratch / "hashes.txt").c_str(), link_owner, static_cast<gid_t>(-1));
+    EXPECT_EQ(::symlink("secret.txt", (s.scratch / "hashes.txt").c_str()), 0);
+    EXPECT_EQ(::lchown((s.scratch / "hashes.txt").c_str(), link_owner, static_cast<gid_t>(-1)), 0);
 }
 
 constexpr uid_t NOBODY = 65534;
@@ -507,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
                        earlier_pictures(s.scratch / "frames",
                                         {"00000.png", "00007.png", "02720.png", "02721.png",
                                          "000003.png", "1234567.png", "20240101.png", "notes"});
-                       ::symlink("notes", (s.scratch / "frames/00008.png").c_str());
+                       EXPECT_EQ(::symlink("notes", (s.scratch / "frames/00008.png").c_str()), 0);
                    },
                    {"--key-at", "2", "--png-dir", "frames"},
                    0,
