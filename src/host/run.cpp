@@ -1,5 +1,6 @@
 #include "host/run.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/core/run_show.h"
@@ -47,7 +49,9 @@ std::optional<RomImage> video_bios_rom(const std::string& bios) {
 int run(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        return 0;
+        // What was asked for (the help, the version) is all written by now.
+        std::fflush(stdout);
+        return interrupts_received() > 0 ? EXIT_INTERRUPTED : 0;
     }
     check_distinct_outputs(options);
     const CardProfile& card = card_named(options.card);
@@ -95,6 +99,8 @@ int run(int argc, char** argv) {
 } // namespace
 
 int run_trails(int argc, char** argv) {
+    // First of all: an interrupt in the run's first moments winds it down like any other.
+    install_signal_handlers();
     try {
         return run(argc, argv);
     } catch (const HostError& failure) {

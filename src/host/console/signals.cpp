@@ -73,6 +73,16 @@ void install(int signal_number, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     sigaction(signal_number, &action, nullptr);
 }
+
+// A signal the caller ignores (`nohup`, a shell's `trap '' INT`, a script's background job)
+// stays ignored: the caller has said that this run is not to be stopped by it.
+void install_unless_ignored(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+        return;
+    }
+    install(signal_number, handler, flags);
+}
 } // namespace
 
 void install_signal_handlers() {
@@ -81,9 +91,9 @@ void install_signal_handlers() {
     // Restarted system calls keep stdio writes whole; waits that must notice an interrupt use
     // poll, which a signal always interrupts.
     for (const int s : INTERRUPTS) {
-        install(s, on_interrupt, SA_RESTART);
+        install_unless_ignored(s, on_interrupt, SA_RESTART);
     }
-    install(SIGQUIT, on_quit, SA_RESTART);
+    install_unless_ignored(SIGQUIT, on_quit, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);
 }
@@ -129,7 +139,7 @@ bool take_terminal_resize() {
 
 void catch_terminal_stop() {
     install(SIGCONT, on_continue, SA_RESTART);
-    install(SIGTSTP, on_terminal_stop, SA_RESTART);
+    install_unless_ignored(SIGTSTP, on_terminal_stop, SA_RESTART);
 }
 
 bool take_terminal_stop() {

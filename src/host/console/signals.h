@@ -4,8 +4,9 @@
 // SIGINT, SIGTERM and SIGHUP are counted rather than fatal: the first winds the show down as a
 // key would, a second one stops the run at once. SIGQUIT stops it at once too (a second
 // SIGQUIT is obeyed as it comes, the run's temporaries taken away: see stray_files.h). SIGWINCH
-// is noted. SIGPIPE is ignored: a write to a closed
-// pipe fails, and the output that made it ends the run quietly.
+// is noted. SIGPIPE is ignored: a write to a closed pipe fails, and the output that made it ends
+// the run quietly. A signal the caller ignores stays ignored. The run installs them before
+// anything else.
 void install_signal_handlers();
 int interrupts_received();
 // Whether the run must stop at once (a SIGQUIT, a second interrupt): `stop_if_asked` throws.

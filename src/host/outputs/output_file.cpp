@@ -17,10 +17,16 @@
 #include "host/outputs/reader_write.h"
 
 namespace {
-mode_t new_file_mode() {
+// The umask can only be read by setting it: done once, as the program starts and before any
+// thread does, since a thread (or a child it starts) would make its files with the mask cleared.
+const mode_t process_umask = [] {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0644 & ~mask;
+    return mask;
+}();
+
+mode_t new_file_mode() {
+    return 0644 & ~process_umask;
 }
 
 // What the sticky bit of a folder allows: only the file's owner, the folder's and root may

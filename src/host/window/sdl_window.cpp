@@ -141,6 +141,7 @@ SdlWindow::~SdlWindow() {
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
+    stop_watching_x11_errors();
     // With a renderer, its GL driver stays loaded until the process ends: unloading it makes
     // what the driver keeps for itself look like leaks of unknown origin to the leak checker.
     if (renderer_ == nullptr) {
