@@ -98,7 +98,7 @@ void TerminalView::show(const ScanOut& picture) {
     wake_.notify_one();
 }
 
-void TerminalView::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey) {
+void TerminalView::take_events(std::vector<ViewEvent>& events) {
     if (take_terminal_stop()) {
         suspend();
     }
@@ -116,12 +116,20 @@ void TerminalView::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& h
         for (ssize_t i = 0; i < count; ++i) {
             // The key list would be too small to read in character cells: '?' stays the show's.
             const auto host_key = hotkey_for_character(bytes[i]);
-            if (host_key && *host_key != Hotkey::help && hotkey) {
-                hotkey(*host_key);
+            if (host_key && *host_key != Hotkey::help) {
+                events.push_back({ViewEvent::Kind::hotkey, 0, *host_key});
             } else {
-                keyboard.strike(bios_key_for_character(bytes[i]));
+                events.push_back({ViewEvent::Kind::key, bios_key_for_character(bytes[i])});
             }
         }
+    }
+}
+
+void TerminalView::mode_changed(bool graphics) {
+    if (graphics) {
+        return_to_picture();
+    } else {
+        leave_picture();
     }
 }
 
