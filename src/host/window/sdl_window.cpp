@@ -84,6 +84,10 @@ constexpr Hotkey WINDOW_HOTKEYS[] = {Hotkey::pause,  Hotkey::step,       Hotkey:
                                      Hotkey::record, Hotkey::fullscreen, Hotkey::help};
 } // namespace
 
+std::unique_ptr<View> open_window(const WindowSettings& settings) {
+    return SdlWindow::open(settings);
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
     const std::string display = choose_video_driver();
     // Interrupts are trails' own business: they wind the show down rather than close a window.
