@@ -24,7 +24,7 @@ test: deps-test deps-browser
 	cmake --preset sanitize -DBUILD_TESTING=ON
 	cmake --build --preset sanitize
 	cd build-sanitize && ctest --output-on-failure -j$$(nproc)
-	cmake --preset release
+	cmake --preset release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build --preset release
 	cd build-release && ctest -LE slow --output-on-failure -j$$(nproc)
 	cmake --preset fuzz
@@ -86,4 +86,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-release build-fuzz build-web
+	rm -rf build build-sanitize build-release build-trimmed build-fuzz build-web

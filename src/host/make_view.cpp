@@ -1,7 +1,7 @@
 #include "host/make_view.h"
 
 #include "host/terminal/terminal_view.h"
-#include "host/window/sdl_window.h"
+#include "host/window/open_window.h"
 
 namespace {
 PixelSize default_window_size(const ViewOptions& view) {
@@ -29,5 +29,5 @@ std::unique_ptr<View> make_view(const Options& options) {
     settings.integer_scale = view.integer_scale;
     settings.vsync = view.vsync;
     settings.crt = view.crt;
-    return SdlWindow::open(settings);
+    return open_window(settings);
 }

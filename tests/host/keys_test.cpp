@@ -1,6 +1,7 @@
 // The same key gives the show the same BIOS word (scan code and character, as INT 16h reads it
 // back) whichever front end took it: the window from SDL's key events, the terminal from the
 // bytes the terminal sends.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/thread_failure.h"
 #include "host/hashing/kept_picture.h"
 #include "host/hashing/spin_then_sleep.h"
 #include "host/outputs/output_file.h"
@@ -23,7 +24,8 @@ class FrameHashLog final : public ScanOutOutput {
     FrameHashLog(const FrameHashLog&) = delete;
     FrameHashLog& operator=(const FrameHashLog&) = delete;
 
-    // Waits only while every frame of the ring is still being hashed.
+    // Waits only while every frame of the ring is still being hashed. What a worker threw is
+    // thrown here (or by `finish`).
     void record(const ScanOut& picture);
     void take(const ScanOut& picture) override { record(picture); }
     // Every scan-out the show made has its line.
@@ -67,6 +69,7 @@ class FrameHashLog final : public ScanOutOutput {
     std::atomic<bool> draining_{false}; // the recorder waits: frames go without a full batch
     std::atomic<bool> stopping_{false};
     SpinThenSleep workers_waiting_;  // for a frame to hash
-    SpinThenSleep recorder_waiting_; // for the oldest frame's hash
+    SpinThenSleep recorder_waiting_; // for the oldest frame's hash, or a worker's failure
+    ThreadFailure worker_failure_;
     std::vector<std::thread> workers_;
 };

@@ -30,7 +30,7 @@ std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect) {
 void TerminalView::start_writer() {
     stopping_ = false;
     fresh_ = false;
-    writer_ = std::thread([this] { write_frames(); });
+    writer_ = std::thread([this] { writer_failure_.run([this] { write_frames(); }); });
 }
 
 void TerminalView::stop_writer() {
@@ -77,7 +77,15 @@ CellLayout TerminalView::current_layout() {
     return layout_;
 }
 
+void TerminalView::rethrow_writer_failure() {
+    if (writer_failure_.failed()) {
+        stop_writer();
+        writer_failure_.rethrow();
+    }
+}
+
 void TerminalView::show(const ScanOut& picture) {
+    rethrow_writer_failure();
     if (!writer_.joinable()) {
         return;
     }
@@ -99,6 +107,7 @@ void TerminalView::show(const ScanOut& picture) {
 }
 
 void TerminalView::take_events(std::vector<ViewEvent>& events) {
+    rethrow_writer_failure();
     if (take_terminal_stop()) {
         suspend();
     }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/thread_failure.h"
 #include "host/image/picture.h"
 #include "host/input/hotkeys.h"
 #include "host/playback/view.h"
@@ -23,9 +24,10 @@ class TerminalView final : public View {
     // Throws HostError (69) when standard output is not a terminal.
     static std::unique_ptr<TerminalView> open(Ratio aspect);
 
+    // Throws what the writer's thread threw since the last call, that thread stopped.
     void show(const ScanOut& picture) override;
     // Keys typed since the last call, Ctrl+P and '.' as hotkeys (pause and step); a change of
-    // the terminal's size is taken up.
+    // the terminal's size is taken up. Throws as `show` does.
     void take_events(std::vector<ViewEvent>& events) override;
     // None for the key list, which would be too small to read in character cells.
     std::span<const Hotkey> hotkeys() const override { return {}; }
@@ -42,12 +44,14 @@ class TerminalView final : public View {
     void stop_writer();
     void suspend();
     void write_frames();
+    void rethrow_writer_failure();
     bool write_out(const std::string& bytes);
     CellLayout current_layout();
 
     Ratio aspect_;
     TerminalColours colours_ = TerminalColours::direct;
     std::thread writer_;
+    ThreadFailure writer_failure_;
     std::mutex mutex_;
     std::condition_variable wake_;
     // Guarded by mutex_: the newest picture not yet taken by the writer.

@@ -1,5 +1,6 @@
 #include "host/window/sdl_window.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,10 @@ void widen_row(const uint32_t* source, uint32_t* out, int width, int factor) {
 constexpr Hotkey WINDOW_HOTKEYS[] = {Hotkey::pause,  Hotkey::step,       Hotkey::screenshot,
                                      Hotkey::record, Hotkey::fullscreen, Hotkey::help};
 } // namespace
+
+std::unique_ptr<View> open_window(const WindowSettings& settings) {
+    return SdlWindow::open(settings);
+}
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
     const std::string display = choose_video_driver();

@@ -11,16 +11,8 @@
 #include "host/image/window_layout.h"
 #include "host/input/hotkeys.h"
 #include "host/playback/view.h"
+#include "host/window/open_window.h"
 #include "platform/video_card.h"
-
-struct WindowSettings {
-    PixelSize size{960, 720};
-    bool fullscreen = false;
-    bool integer_scale = false;
-    Ratio aspect{4, 3};
-    bool vsync = false;
-    bool crt = false; // the CRT look, where the window allows a whole-number scale
-};
 
 // The show in a desktop window. Normally each scan-out is scaled (nearest neighbour) by our own
 // code onto the window's surface, which is the cheap path where there is no GPU. With vsync, a
