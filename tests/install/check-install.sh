@@ -2,6 +2,7 @@
 # Installs a build into a scratch DESTDIR as a packager would, and checks what a user gets: the
 # program, its manual page (rendered, listing every option and exit status) and the licence;
 # then plays the installed program headless and compares its scan-outs with the recorded ones.
+# `make test` runs it on the release build too, whose tests are the default build's.
 #   check-install.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -37,14 +38,19 @@ for option in $(grep -o -- '--[a-z][a-z-]*' "$dest/help.txt" | sort -u); do
     grep -q -- "$option" "$dest/manual.txt" || fail "the manual does not describe $option"
 done
 statuses=$(sed -n 's/.*constexpr int EXIT_[A-Z_]* = \([0-9]*\);.*/\1/p' \
-    "$source/src/host/exit_status.h")
+    "$source/src/host/core/exit_status.h")
 sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$dest/manual.txt" >"$dest/statuses.txt"
 for status in 0 1 2 $statuses; do
     grep -Eq "^ +$status( |$)" "$dest/statuses.txt" || fail "the manual does not list exit status $status"
 done
 
-# The installed program plays the whole show.
-(cd "$dest" && "$program" --headless --frame-hashes hashes.txt) ||
-    fail "the installed program failed with status $?"
-cmp -s "$dest/hashes.txt" "$source/tests/data/hashes-nokey.txt" ||
-    fail "the installed program's scan-outs differ from tests/data/hashes-nokey.txt"
+# The installed program plays the show as recorded: without a key, and with one at the start
+# and at retrace 300.
+for run in nokey: key-start:--key-at=start key-300:--key-at=300; do
+    name=${run%%:*}
+    key=${run#*:}
+    (cd "$dest" && "$program" --headless $key --frame-hashes "hashes-$name.txt") ||
+        fail "the installed program failed with status $? ($name)"
+    cmp -s "$dest/hashes-$name.txt" "$source/tests/data/hashes-$name.txt" ||
+        fail "the installed program's scan-outs differ from tests/data/hashes-$name.txt"
+done
