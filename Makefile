@@ -10,7 +10,8 @@ WEB_PACKAGES := emscripten
 BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
-	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser
+	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
+	deps-serve-web
 
 run: build
 	./scripts/play
@@ -56,8 +57,10 @@ web: deps-web
 	cmake --preset web
 	cmake --build --preset web
 
-serve-web: web
-	node scripts/serve-web.mjs build-web/site
+# SERVE_HOST=0.0.0.0 serves it to the network as well (to try it from a phone, say).
+SERVE_HOST ?= 127.0.0.1
+serve-web: web deps-serve-web
+	node scripts/serve-web.mjs --host '$(SERVE_HOST)' build-web/site
 
 # The browser tests alone (they compare the page with the native program, so that is built too).
 test-web: build web-tests
@@ -76,8 +79,10 @@ bench-web: deps-browser build web
 deps-web: deps-build
 	@./scripts/ensure-packages $(WEB_PACKAGES)
 
-deps-browser: deps-web
+deps-browser: deps-web deps-serve-web
 	@./scripts/ensure-packages $(BROWSER_TEST_PACKAGES)
+
+deps-serve-web:
 	@./scripts/ensure-npm-packages tests/web build-web/npm
 
 deps-build:

@@ -25,7 +25,7 @@ struct Pc {
 
     // nullptr BIOS name: the native BIOS.
     bool start(benchmark::State& state, const char* bios) {
-        machine = make_pc(standard_card(), ClockKind::virtual_time);
+        machine = make_pc(standard_card());
         if (bios == nullptr) {
             return true;
         }
@@ -65,7 +65,7 @@ void BM_Post(benchmark::State& state, const char* bios) {
     uint64_t runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto machine = make_pc(standard_card(), ClockKind::virtual_time);
+        auto machine = make_pc(standard_card());
         state.ResumeTiming();
         auto rom = install_rom_video_bios(*machine, *image);
         instructions += rom->post_instructions();

@@ -29,7 +29,7 @@ void count_frames(benchmark::State& state) {
 // One run of the program as it is loaded.
 void BM_show_headless(benchmark::State& state) {
     for (auto _ : state) {
-        auto machine = make_pc(standard_card(), ClockKind::virtual_time);
+        auto machine = make_pc(standard_card());
         MachineScope scope(*machine);
         restore_start_up_state();
         benchmark::DoNotOptimize(show::main());
@@ -44,7 +44,7 @@ void BM_show_headless_hashed(benchmark::State& state) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "trails-bench-frame-hashes.txt").string();
     for (auto _ : state) {
-        auto machine = make_pc(standard_card(), ClockKind::virtual_time);
+        auto machine = make_pc(standard_card());
         MachineScope scope(*machine);
         restore_start_up_state();
         FrameHashLog hashes(path);

@@ -1,87 +1,71 @@
 #!/usr/bin/env node
-// Serves a built site folder on 127.0.0.1 and prints its address: `serve-web.mjs [DIR] [PORT]`
-// (by default the site `make web` builds, on port 8000, or any free port when that is taken).
-// The browser tests start it too.
-import { createReadStream } from "node:fs";
+// Serves a built site folder and prints its address: `serve-web.mjs [--host ADDR] [DIR] [PORT]`
+// (by default the site `make web` builds, on 127.0.0.1, port 8000, or any free port when that
+// is taken). The files are served by serve-static (scripts/ensure-npm-packages installs it into
+// build-web/npm, or the folder TRAILS_NPM_DIR names). The browser tests start it too.
 import { stat } from "node:fs/promises";
 import { createServer } from "node:http";
-import { extname, join, resolve, sep } from "node:path";
+import { createRequire } from "node:module";
+import { isIPv6 } from "node:net";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const npmDir = process.env.TRAILS_NPM_DIR ?? join(here, "..", "build-web", "npm");
+const require = createRequire(join(npmDir, "package.json"));
+const serveStatic = require("serve-static");
+const finalhandler = require("finalhandler");
 
 const DEFAULT_PORT = 8000;
-const TYPES = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".mjs": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".wasm": "application/wasm",
-  ".png": "image/png",
-  ".ico": "image/x-icon",
-};
+export const DEFAULT_HOST = "127.0.0.1";
 
-// The file under `root` that `urlPath` names, or null when it names none there.
-async function fileFor(root, urlPath) {
-  let path;
-  try {
-    path = decodeURIComponent(urlPath);
-  } catch {
-    return null;
-  }
-  if (path.includes("\0")) {
-    return null;
-  }
-  let file = resolve(root, `.${path}`);
-  if (file !== root && !file.startsWith(root + sep)) {
-    return null;
-  }
-  try {
-    let info = await stat(file);
-    if (info.isDirectory()) {
-      file = join(file, "index.html");
-      info = await stat(file);
-    }
-    return info.isFile() ? { file, size: info.size } : null;
-  } catch {
-    return null;
-  }
-}
-
-// Starts serving `directory`; resolves to the server and its address once it listens.
-export async function serveSite(directory, port = 0) {
-  const root = resolve(directory);
-  const server = createServer(async (request, response) => {
+// Starts serving `directory` on `host`; resolves to the server and its address once it listens.
+// Only the folder's own files are served (no dot files, nothing above it), each with its type
+// and never sniffed for another.
+export async function serveSite(directory, port = 0, host = DEFAULT_HOST) {
+  const files = serveStatic(resolve(directory), { dotfiles: "ignore", redirect: false });
+  const server = createServer((request, response) => {
+    response.setHeader("X-Content-Type-Options", "nosniff");
     if (request.method !== "GET" && request.method !== "HEAD") {
       response.writeHead(405, { Allow: "GET, HEAD" }).end();
       return;
     }
-    const url = new URL(request.url, "http://127.0.0.1");
-    const found = await fileFor(root, url.pathname);
-    if (found === null) {
-      response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
+    // A static site has only paths: any other form of target (a full URL, "*") is refused
+    // here, and a failure on the way ends this request alone.
+    const done = finalhandler(request, response);
+    if (!request.url.startsWith("/")) {
+      done(Object.assign(new Error("bad request target"), { status: 400 }));
       return;
     }
-    response.writeHead(200, {
-      "Content-Type": TYPES[extname(found.file)] ?? "application/octet-stream",
-      "Content-Length": found.size,
-      "Cache-Control": "no-cache",
-    });
-    if (request.method === "HEAD") {
-      response.end();
-      return;
+    try {
+      files(request, response, done);
+    } catch (error) {
+      done(Object.assign(error, { status: 400 }));
     }
-    createReadStream(found.file).pipe(response);
   });
   await new Promise((listening, failed) => {
     server.once("error", failed);
-    server.listen(port, "127.0.0.1", listening);
+    server.listen(port, host, listening);
   });
-  return { server, address: `http://127.0.0.1:${server.address().port}/` };
+  const shown = isIPv6(host) ? `[${host}]` : host;
+  return { server, address: `http://${shown}:${server.address().port}/` };
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const here = fileURLToPath(new URL(".", import.meta.url));
-  const directory = process.argv[2] ?? join(here, "..", "build-web", "site");
-  const port = process.argv[3];
+  let options;
+  try {
+    options = parseArgs({
+      options: { host: { type: "string", default: DEFAULT_HOST } },
+      allowPositionals: true,
+    });
+  } catch (error) {
+    console.error(`serve-web: ${error.message}`);
+    console.error("usage: serve-web.mjs [--host ADDR] [DIR] [PORT]");
+    process.exit(64);
+  }
+  const [directory = join(here, "..", "build-web", "site"), port] = options.positionals;
+  const { host } = options.values;
   try {
     await stat(join(directory, "index.html"));
   } catch {
@@ -90,14 +74,13 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   }
   let served;
   try {
-    served = await serveSite(directory, Number(port ?? DEFAULT_PORT));
+    served = await serveSite(directory, Number(port ?? DEFAULT_PORT), host);
   } catch (error) {
     if (port !== undefined || error.code !== "EADDRINUSE") {
       console.error(`serve-web: ${error.message}`);
       process.exit(1);
     }
-    served = await serveSite(directory, 0);
+    served = await serveSite(directory, 0, host);
   }
-  const { address } = served;
-  console.log(`trails: the show is at ${address} (Ctrl+C stops serving)`);
+  console.log(`trails: the show is at ${served.address} (Ctrl+C stops serving)`);
 }

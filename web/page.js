@@ -21,19 +21,67 @@ import { pngOf, toRgba } from "./card_pixels.js";
   const playAgainButton = document.getElementById("play-again");
   const fullscreenButton = document.getElementById("fullscreen");
 
-  // What the address asks for, as the native program's options do.
+  const PARAMETERS = [
+    "card",
+    "key-at",
+    "square-pixels",
+    "clock",
+    "loop",
+    "seek",
+    "start-paused",
+    "crt",
+  ];
+  // A flag's value, as the native program takes `--crt=0`: alone it is on.
+  const FLAG_VALUES = new Map([
+    ["", true],
+    ["1", true],
+    ["true", true],
+    ["yes", true],
+    ["on", true],
+    ["0", false],
+    ["false", false],
+    ["no", false],
+    ["off", false],
+  ]);
+
+  // What the address asks for, checked as the native program checks its options: a name it
+  // does not know or one given twice is refused, and the first complaint is the one made.
   function readSettings(search) {
     const params = new URLSearchParams(search);
+    let problem = null;
+    const complain = (text) => {
+      problem ??= text;
+    };
+    const seen = new Set();
+    for (const name of params.keys()) {
+      if (!PARAMETERS.includes(name)) {
+        complain(`unknown option '${name}'`);
+      } else if (seen.has(name)) {
+        complain(`${name} may be given only once`);
+      }
+      seen.add(name);
+    }
+    const flag = (name) => {
+      const value = params.get(name);
+      if (value === null) {
+        return false;
+      }
+      const on = FLAG_VALUES.get(value.toLowerCase());
+      if (on === undefined) {
+        complain(`${name}: must be nothing, or one of 1, true, yes, on, 0, false, no, off`);
+      }
+      return on === true;
+    };
     const settings = {
       card: params.get("card") ?? "standard",
       keyAtStart: false,
       keyAtRetrace: -1,
-      squarePixels: params.has("square-pixels"),
+      squarePixels: flag("square-pixels"),
       virtualClock: false,
       passes: 1,
       seek: -1,
-      startPaused: params.has("start-paused"),
-      crt: params.has("crt"),
+      startPaused: flag("start-paused"),
+      crt: flag("crt"),
       problem: null,
     };
     const keyAt = params.get("key-at");
@@ -43,14 +91,14 @@ import { pngOf, toRgba } from "./card_pixels.js";
       if (COUNT.test(keyAt)) {
         settings.keyAtRetrace = Number(keyAt);
       } else {
-        settings.problem = "key-at: must be 'start' or a retrace number (0, 1, 2, ...)";
+        complain("key-at: must be 'start' or a retrace number (0, 1, 2, ...)");
       }
     }
     const clock = params.get("clock") ?? "real";
     if (clock === "virtual") {
       settings.virtualClock = true;
     } else if (clock !== "real") {
-      settings.problem = "clock: must be one of real, virtual";
+      complain("clock: must be one of real, virtual");
     }
     // `loop` alone is for ever (0 passes), as --loop without a count.
     const loop = params.get("loop");
@@ -60,7 +108,7 @@ import { pngOf, toRgba } from "./card_pixels.js";
       if (COUNT.test(loop) && Number(loop) >= 1) {
         settings.passes = Number(loop);
       } else {
-        settings.problem = "loop: must be a number of passes (1, 2, ...)";
+        complain("loop: must be a number of passes (1, 2, ...)");
       }
     }
     const seek = params.get("seek");
@@ -68,9 +116,10 @@ import { pngOf, toRgba } from "./card_pixels.js";
       if (COUNT.test(seek)) {
         settings.seek = Number(seek);
       } else {
-        settings.problem = "seek: must be a number from 0 (e.g. 2000)";
+        complain("seek: must be a number from 0 (e.g. 2000)");
       }
     }
+    settings.problem = problem;
     return settings;
   }
 
@@ -263,14 +312,23 @@ import { pngOf, toRgba } from "./card_pixels.js";
   // as a fresh PC.
   let compiled = null;
   function compileProgram() {
-    compiled ??= fetch("trails.wasm")
-      .then((response) => {
-        if (!response.ok) {
-          throw new Error(`trails.wasm: ${response.status} ${response.statusText}`);
+    if (compiled === null) {
+      const attempt = fetch("trails.wasm")
+        .then((response) => {
+          if (!response.ok) {
+            throw new Error(`trails.wasm: ${response.status} ${response.statusText}`);
+          }
+          return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.compile(bytes));
+      // One that failed (the network, the server) is tried again by the next play.
+      attempt.catch(() => {
+        if (compiled === attempt) {
+          compiled = null;
         }
-        return response.arrayBuffer();
-      })
-      .then((bytes) => WebAssembly.compile(bytes));
+      });
+      compiled = attempt;
+    }
     return compiled;
   }
 

@@ -1,7 +1,9 @@
 #include "dpmi/dpmi.h"
 #include "dpmi/dpmi_call.h"
+#include "platform/program_storage.h"
 
 uint32_t last_dos_segment = 0;
+PROGRAM_STORAGE(last_dos_segment);
 
 namespace {
 // Bytes to 16-byte paragraphs, rounded up; the shift keeps the sign as the target's does.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/program_storage.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -11,6 +12,7 @@ constexpr uint32_t SIMULATE_REAL_MODE_INTERRUPT = 0x0300;
 // The host reads the structure through ES:EDI, so it lives in the data segment, not on the
 // stack; one call at a time uses it.
 RealModeRegisters call_structure;
+PROGRAM_STORAGE(call_structure);
 } // namespace
 
 uint32_t real_mode_interrupt(int interrupt, RealModeRegisters* regs) {

@@ -2,6 +2,7 @@
 
 #include "dpmi/dpmi.h"
 #include "dpmi/fatal_error.h"
+#include "platform/program_storage.h"
 #include "platform/runtime.h"
 
 TransferBuffer DosTransferBuffer = {TRANSFER_BUFFER_BYTES, 0, 0, 0, 0};
@@ -9,6 +10,7 @@ TransferBuffer DosTransferBuffer = {TRANSFER_BUFFER_BYTES, 0, 0, 0, 0};
 namespace {
 // The host writes the block through ES:EDI, so it must be static storage.
 DpmiFreeMemoryInformation free_memory_information;
+PROGRAM_STORAGE(DosTransferBuffer, free_memory_information);
 
 uint16_t data_segment() {
     SegmentImage segments;

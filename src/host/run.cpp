@@ -1,10 +1,15 @@
 #include "host/run.h"
 
+#include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include <unistd.h>
 
+#include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/core/run_show.h"
@@ -44,7 +49,9 @@ std::optional<RomImage> video_bios_rom(const std::string& bios) {
 int run(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        return 0;
+        // What was asked for (the help, the version) is all written by now.
+        std::fflush(stdout);
+        return interrupts_received() > 0 ? EXIT_INTERRUPTED : 0;
     }
     check_distinct_outputs(options);
     const CardProfile& card = card_named(options.card);
@@ -92,6 +99,8 @@ int run(int argc, char** argv) {
 } // namespace
 
 int run_trails(int argc, char** argv) {
+    // First of all: an interrupt in the run's first moments winds it down like any other.
+    install_signal_handlers();
     try {
         return run(argc, argv);
     } catch (const HostError& failure) {
@@ -100,5 +109,16 @@ int run_trails(int argc, char** argv) {
             warn(failure.message);
         }
         return failure.status;
+    } catch (const std::bad_alloc&) {
+        warn("out of memory");
+    } catch (const std::system_error& failure) {
+        // A thread or a lock that the system would not give.
+        warn(std::string("the system refused: ") + failure.what());
+    } catch (const std::exception& failure) {
+        warn(std::string("internal error: ") + failure.what());
+    } catch (...) {
+        warn("internal error");
     }
+    // Unwound all the same: the session has gone and nothing is left half-written.
+    return EXIT_FATAL;
 }

@@ -10,6 +10,7 @@
 #include "host/core/show_length.h"
 #include "host/input/keys.h"
 #include "host/outputs/timing_log.h"
+#include "host/playback/real_clock.h"
 #include "host/playback/refresh_clock.h"
 #include "host/png/contact_sheet.h"
 #include "host/png/picture_outputs.h"
@@ -71,7 +72,6 @@ Session::~Session() {
 }
 
 void Session::open() {
-    install_signal_handlers();
     on_first_interrupt([this] {
         // The terminal view holds the screen until it closes; `finish` tells it then.
         if (!terminal_) {
@@ -285,9 +285,6 @@ void Session::tell_how_to_stop_at_once() {
 
 int Session::finish(int show_status) {
     close_view();
-    if (watching_) {
-        watching_->finish();
-    }
     const bool interrupted = interrupts_received() > 0;
     if (show_status != 0) {
         return show_status;
@@ -308,15 +305,28 @@ int Session::finish(int show_status) {
     if (hashes_) {
         hashes_->finish();
     }
+    // The last moment a signal decides what the run leaves: Ctrl+\ or a second interrupt that
+    // came while the files were being completed leaves them all as they were.
+    if (stop_at_once_asked()) {
+        stop_if_asked();
+    }
     notice_.clear();
+    // The watcher's recording is kept only by a run that keeps its files.
+    if (watching_) {
+        watching_->finish();
+    }
+    AllOrNone all;
     for (const auto& output : outputs_) {
-        output->commit();
+        output->stage(all);
     }
     if (hashes_) {
-        hashes_->commit();
+        hashes_->stage(all);
     }
+    all.commit();
     folders_.keep();
     outputs_.clear();
     hashes_.reset();
-    return interrupted ? EXIT_INTERRUPTED : 0;
+    // An interrupt after the show's end (during a GIF's second pass, say) found nothing left
+    // to wind down, but the run was interrupted all the same.
+    return interrupts_received() > 0 ? EXIT_INTERRUPTED : 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 
+class RealClock;
 class SdlWindow;
 class TerminalView;
 class Watching;

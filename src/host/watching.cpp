@@ -51,7 +51,7 @@ void Watching::take(const ScanOut& picture) {
     copy_picture(picture, latest_);
     latest_index_ = picture.index;
     if (recording_) {
-        recording_->take(picture);
+        record(picture);
     }
     if (!controls_.reached(picture.index)) {
         return;
@@ -99,7 +99,23 @@ void Watching::key_for_show() {
 }
 
 // A file that cannot be made is said, and the show goes on: the watcher asked for it, not the
-// command line.
+// command line. A failure that is not said (a signal's) stops the run as anywhere else.
+void Watching::say_failure(const HostError& failure, const char* outcome) {
+    if (failure.message.empty()) {
+        throw failure;
+    }
+    warn(failure.message + " (" + outcome + "; the show goes on)");
+}
+
+void Watching::record(const ScanOut& picture) {
+    try {
+        recording_->take(picture);
+    } catch (const HostError& failure) {
+        recording_.reset();
+        say_failure(failure, "recording stopped, nothing kept");
+    }
+}
+
 void Watching::save_screenshot() {
     if (latest_index_ < 0) {
         return;
@@ -112,7 +128,7 @@ void Watching::save_screenshot() {
                           settings_.picture_size, settings_.aspect);
         warn("saved " + path);
     } catch (const HostError& failure) {
-        warn(failure.message);
+        say_failure(failure, "not saved");
     }
 }
 
@@ -137,15 +153,22 @@ void Watching::toggle_recording() {
         }
     } catch (const HostError& failure) {
         recording_.reset();
-        warn(failure.message);
+        say_failure(failure, "not recorded");
     }
 }
 
 void Watching::finish() {
     if (recording_) {
         std::unique_ptr<ScanOutOutput> recording = std::move(recording_);
-        recording->finish();
-        recording->commit();
-        warn("recorded " + recording_path_);
+        try {
+            recording->finish();
+            recording->commit();
+            warn("recorded " + recording_path_);
+        } catch (const HostError& failure) {
+            if (failure.message.empty()) {
+                throw;
+            }
+            warn(failure.message + " (not recorded)");
+        }
     }
 }

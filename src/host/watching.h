@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "host/core/host_error.h"
 #include "host/image/picture.h"
 #include "host/input/hotkeys.h"
 #include "host/outputs/scan_out_output.h"
@@ -37,11 +38,14 @@ class Watching {
     void act(Hotkey hotkey);
     // A key went to the show, which must run to see it.
     void key_for_show();
-    // The show is over: completes a recording still going.
+    // The run keeps its files: completes a recording still going and gives it its name. One
+    // that fails is said; it fails no more than itself.
     void finish();
 
   private:
     void show_latest();
+    void say_failure(const HostError& failure, const char* outcome);
+    void record(const ScanOut& picture);
     void save_screenshot();
     void toggle_recording();
 

@@ -1,10 +1,9 @@
 #include "platform/dispi_card.h"
 
 #include "platform/machine.h"
+#include "platform/vga_ports.h"
 
 namespace {
-constexpr uint16_t INPUT_STATUS_1 = 0x3DA;
-constexpr uint16_t INPUT_STATUS_1_MONO = 0x3BA;
 constexpr uint16_t PCI_ADDRESS = 0xCF8;
 constexpr uint16_t PCI_DATA_END = 0xCFF;
 constexpr uint16_t DEBUG_PORT = 0x402;
@@ -17,7 +16,10 @@ uint32_t all_ones(unsigned bytes) {
 } // namespace
 
 DispiCard::DispiCard(Machine& machine)
-    : machine_(machine), dispi_(machine.card()), vga_(machine.card()) {}
+    : machine_(machine), dispi_(machine.card()),
+      vga_(std::make_shared<VgaRegisters>(machine.card())) {
+    connect_vga_ports(machine, vga_);
+}
 
 uint32_t DispiCard::port_in(uint16_t port, unsigned bytes) {
     switch (port) {
@@ -59,12 +61,11 @@ void DispiCard::port_out(uint16_t port, uint32_t value, unsigned bytes) {
 }
 
 uint8_t DispiCard::port_in8(uint16_t port) {
-    if (port == INPUT_STATUS_1 || port == INPUT_STATUS_1_MONO) {
-        vga_.reset_attribute_flip_flop();
-        return machine_.card().peek_input_status(machine_.clock());
+    if (port == VgaRegisters::INPUT_STATUS_1 || port == VgaRegisters::INPUT_STATUS_1_MONO) {
+        return vga_->peek_input_status(machine_.clock());
     }
     if (VgaRegisters::serves(port)) {
-        return vga_.in(port);
+        return vga_->in(port);
     }
     ++unserved_port_accesses_;
     return 0xFF;
@@ -72,14 +73,14 @@ uint8_t DispiCard::port_in8(uint16_t port) {
 
 void DispiCard::port_out8(uint16_t port, uint8_t value) {
     if (VgaRegisters::serves(port)) {
-        vga_.out(port, value);
+        vga_->out(port, value);
         return;
     }
     if (port == DEBUG_PORT || port == INFO_PORT) {
         debug_output(value);
         return;
     }
-    if (port == INPUT_STATUS_1 || port == INPUT_STATUS_1_MONO) {
+    if (port == VgaRegisters::INPUT_STATUS_1 || port == VgaRegisters::INPUT_STATUS_1_MONO) {
         return; // feature control: nothing to do
     }
     ++unserved_port_accesses_;
@@ -94,21 +95,5 @@ void DispiCard::debug_output(uint8_t character) {
     }
     if (debug_pending_.size() < DEBUG_LINE_LIMIT && character >= 0x20 && character < 0x7F) {
         debug_pending_.push_back(static_cast<char>(character));
-    }
-}
-
-void connect_program_ports(Machine& machine, const std::shared_ptr<DispiCard>& card) {
-    VideoCard& video = machine.card();
-    machine.set_port_reader(INPUT_STATUS_1, [card, &machine, &video] {
-        card->vga().reset_attribute_flip_flop();
-        return video.read_input_status(machine.clock());
-    });
-    for (uint16_t port = 0x3C0; port <= 0x3CF; ++port) {
-        machine.set_port_reader(port, [card, port] { return card->vga().in(port); });
-        machine.set_port_writer(port, [card, port](uint8_t v) { card->vga().out(port, v); });
-    }
-    for (const uint16_t port : {uint16_t{0x3D4}, uint16_t{0x3D5}}) {
-        machine.set_port_reader(port, [card, port] { return card->vga().in(port); });
-        machine.set_port_writer(port, [card, port](uint8_t v) { card->vga().out(port, v); });
     }
 }

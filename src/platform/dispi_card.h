@@ -13,6 +13,7 @@ class Machine;
 // port), with the widths the ROM uses.
 class DispiCard {
   public:
+    // Connects the program's VGA ports to the same registers the ROM programs.
     explicit DispiCard(Machine& machine);
 
     uint32_t port_in(uint16_t port, unsigned bytes);
@@ -22,8 +23,6 @@ class DispiCard {
     // ordinary memory (the BIOS loads its font through it).
     bool window_mapped() const { return dispi_.enabled(); }
 
-    DispiRegisters& dispi() { return dispi_; }
-    VgaRegisters& vga() { return vga_; }
     // The latest line of the ROM's debug output (ports 402h and 500h), for diagnostics.
     const std::string& debug_line() const { return debug_line_; }
     uint64_t unserved_port_accesses() const { return unserved_port_accesses_; }
@@ -35,12 +34,8 @@ class DispiCard {
 
     Machine& machine_;
     DispiRegisters dispi_;
-    VgaRegisters vga_;
+    std::shared_ptr<VgaRegisters> vga_;
     std::string debug_line_;
     std::string debug_pending_;
     uint64_t unserved_port_accesses_ = 0;
 };
-
-// Makes the program's own port accesses (3DAh, the DAC and the other VGA registers) reach the
-// same registers the ROM programs.
-void connect_program_ports(Machine& machine, const std::shared_ptr<DispiCard>& card);

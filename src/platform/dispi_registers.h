@@ -52,7 +52,6 @@ class DispiRegisters {
     void write(uint16_t index, uint16_t value);
 
     bool enabled() const { return (regs_[ENABLE] & ENABLED) != 0; }
-    uint32_t line_bytes() const { return line_bytes_; }
 
   private:
     uint32_t bytes_for_width(uint32_t pixels) const;

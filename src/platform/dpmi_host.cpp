@@ -124,9 +124,10 @@ class DpmiHost {
         // A host starts with an empty descriptor table and nothing mapped.
         machine_.descriptors() = DescriptorTable{};
         machine_.unmap_all_physical();
-        const ProgramImage image = program_image();
-        const uint32_t pages = (image.size + 0xFFF) / 0x1000;
-        const uint32_t base = machine_.map_program_image(image.data, image.size);
+        ProgramImage image = program_image();
+        const uint32_t size = image.size;
+        const uint32_t pages = (size + 0xFFF) / 0x1000;
+        const uint32_t base = machine_.map_program_image(std::move(image));
         DescriptorTable& ldt = machine_.descriptors();
         const auto code = ldt.allocate(2);
         if (!code) {
@@ -142,8 +143,8 @@ class DpmiHost {
             d.flags |= Descriptor::DEFAULT_32_BIT;
         }
         // The byte limit stops at the end of the static data, not at the end of its last page.
-        if (image.size <= 0x100000 && image.size > 0) {
-            DescriptorTable::set_byte_limit(*ldt.find(data_selector_), image.size - 1);
+        if (size <= 0x100000 && size > 0) {
+            DescriptorTable::set_byte_limit(*ldt.find(data_selector_), size - 1);
         }
         machine_.segments =
             SegmentImage{data_selector_, code_selector_, data_selector_, data_selector_, 0, 0};
@@ -282,7 +283,7 @@ class DpmiHost {
         }
         CpuRegisters real;
         {
-            const uint8_t* s = machine_.linear_view(*linear, CALL_STRUCTURE_BYTES);
+            const uint8_t* s = machine_.linear_read_view(*linear, CALL_STRUCTURE_BYTES);
             real.edi = get32(s + AT_EDI);
             real.esi = get32(s + AT_ESI);
             real.ebp = get32(s + AT_EBP);

@@ -38,15 +38,22 @@ uint8_t* Machine::physical_view(uint32_t address, uint32_t length) {
 }
 
 uint8_t* Machine::linear_view(uint32_t address, uint32_t length) {
+    return linear_access(address, length, true);
+}
+
+const uint8_t* Machine::linear_read_view(uint32_t address, uint32_t length) {
+    return linear_access(address, length, false);
+}
+
+uint8_t* Machine::linear_access(uint32_t address, uint32_t length, bool write) {
     const uint64_t end = uint64_t{address} + length;
     if (end <= CONVENTIONAL_BYTES) {
         if (uint8_t* view = physical_view(address, length)) {
             return view;
         }
     }
-    if (program_data_ != nullptr && address >= PROGRAM_LINEAR_BASE &&
-        end <= uint64_t{PROGRAM_LINEAR_BASE} + program_size_) {
-        return program_data_ + (address - PROGRAM_LINEAR_BASE);
+    if (address >= PROGRAM_LINEAR_BASE && end <= uint64_t{PROGRAM_LINEAR_BASE} + program_.size) {
+        return program_view(address - PROGRAM_LINEAR_BASE, length, write);
     }
     for (const Mapping& m : mappings_) {
         if (address >= m.linear && end <= uint64_t{m.linear} + m.size) {
@@ -56,6 +63,25 @@ uint8_t* Machine::linear_view(uint32_t address, uint32_t length) {
         }
     }
     fault("access to unmapped linear memory at " + std::to_string(address) + " (" +
+          std::to_string(length) + " bytes)");
+}
+
+// Only the registered objects are the program's: what lies between them is the host's.
+uint8_t* Machine::program_view(uint32_t offset, uint32_t length, bool write) {
+    const auto after =
+        std::upper_bound(program_.pieces.begin(), program_.pieces.end(), offset,
+                         [](uint32_t at, const ProgramPiece& piece) { return at < piece.offset; });
+    if (after != program_.pieces.begin()) {
+        const ProgramPiece& piece = *(after - 1);
+        if (uint64_t{offset} + length <= uint64_t{piece.offset} + piece.size) {
+            if (write && !piece.writable) {
+                fault("write to the program's constant storage at offset " +
+                      std::to_string(offset) + " (" + std::to_string(length) + " bytes)");
+            }
+            return piece.data + (offset - piece.offset);
+        }
+    }
+    fault("access outside the program's storage at offset " + std::to_string(offset) + " (" +
           std::to_string(length) + " bytes)");
 }
 
@@ -70,7 +96,7 @@ uint32_t Machine::map_physical(uint32_t physical, uint32_t size) {
         physical_view(first_page, static_cast<uint32_t>(end - first_page)) == nullptr) {
         return 0;
     }
-    if (program_data_ != nullptr && physical < uint64_t{PROGRAM_LINEAR_BASE} + program_size_ &&
+    if (program_.size != 0 && physical < uint64_t{PROGRAM_LINEAR_BASE} + program_.size &&
         end > PROGRAM_LINEAR_BASE) {
         return 0; // the identity mapping would cover the program's own data
     }
@@ -90,16 +116,15 @@ bool Machine::unmap_linear(uint32_t linear) {
     return true;
 }
 
-uint32_t Machine::map_program_image(uint8_t* data, uint32_t size) {
-    if (size > PROGRAM_LINEAR_LIMIT - PROGRAM_LINEAR_BASE) {
+uint32_t Machine::map_program_image(ProgramImage image) {
+    if (image.size > PROGRAM_LINEAR_LIMIT - PROGRAM_LINEAR_BASE) {
         fault("the program's static data is too large for its linear range");
     }
-    program_data_ = data;
-    program_size_ = size;
+    program_ = std::move(image);
     return PROGRAM_LINEAR_BASE;
 }
 
-uint8_t* Machine::selector_view(uint16_t selector, uint32_t offset, uint32_t length) {
+uint32_t Machine::resolve(uint16_t selector, uint32_t offset, uint32_t length) {
     const auto linear = descriptors_.resolve(selector, offset, length);
     if (!linear) {
         char what[96];
@@ -109,7 +134,15 @@ uint8_t* Machine::selector_view(uint16_t selector, uint32_t offset, uint32_t len
                       length, selector, offset);
         fault(what);
     }
-    return linear_view(*linear, length);
+    return *linear;
+}
+
+uint8_t* Machine::selector_view(uint16_t selector, uint32_t offset, uint32_t length) {
+    return linear_view(resolve(selector, offset, length), length);
+}
+
+const uint8_t* Machine::selector_read_view(uint16_t selector, uint32_t offset, uint32_t length) {
+    return linear_read_view(resolve(selector, offset, length), length);
 }
 
 void Machine::set_interrupt(uint8_t number, InterruptService service) {

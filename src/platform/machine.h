@@ -12,6 +12,7 @@
 #include "platform/cpu_registers.h"
 #include "platform/descriptor_table.h"
 #include "platform/keyboard.h"
+#include "platform/program_image.h"
 #include "platform/runtime.h"
 #include "platform/video_card.h"
 
@@ -54,21 +55,24 @@ class Machine {
     // Host view of physical memory, or nullptr when the range is not wholly in one device.
     uint8_t* physical_view(uint32_t address, uint32_t length);
     // Host view of linear memory: the first megabyte and the window map one to one, physical
-    // ranges above it only once mapped. Faults when the range is not mapped.
+    // ranges above it only once mapped, the program's storage at PROGRAM_LINEAR_BASE. Faults when
+    // the range is not mapped, or (but for a read view) when it is the program's constants.
     uint8_t* linear_view(uint32_t address, uint32_t length);
+    const uint8_t* linear_read_view(uint32_t address, uint32_t length);
     // Makes `size` bytes of physical memory from `physical` reachable; returns the linear address,
     // or 0 when there is no such memory.
     uint32_t map_physical(uint32_t physical, uint32_t size);
     bool unmap_linear(uint32_t linear);
     void unmap_all_physical() { mappings_.clear(); }
-    // Makes `size` bytes of the program's static data reachable at PROGRAM_LINEAR_BASE.
-    uint32_t map_program_image(uint8_t* data, uint32_t size);
+    // Makes the program's storage reachable at PROGRAM_LINEAR_BASE, each piece at its offset.
+    uint32_t map_program_image(ProgramImage image);
 
     // The local descriptor table the DPMI host manages.
     DescriptorTable& descriptors() { return descriptors_; }
     // Host view of `length` bytes at selector:offset; a selector that is not allocated or an
     // access past its limit stops the PC with a fault, as a protection fault would.
     uint8_t* selector_view(uint16_t selector, uint32_t offset, uint32_t length);
+    const uint8_t* selector_read_view(uint16_t selector, uint32_t offset, uint32_t length);
 
     void set_interrupt(uint8_t number, InterruptService service);
     // The service now on `number`, so a device can chain to it.
@@ -107,8 +111,11 @@ class Machine {
     std::unique_ptr<Clock> clock_;
     std::vector<uint8_t> conventional_;
     std::vector<Mapping> mappings_;
-    uint8_t* program_data_ = nullptr;
-    uint32_t program_size_ = 0;
+    uint8_t* linear_access(uint32_t address, uint32_t length, bool write);
+    uint8_t* program_view(uint32_t offset, uint32_t length, bool write);
+    uint32_t resolve(uint16_t selector, uint32_t offset, uint32_t length);
+
+    ProgramImage program_;
     DescriptorTable descriptors_;
     std::array<InterruptService, 256> interrupts_{};
     std::unordered_map<uint16_t, PortReader> port_readers_;

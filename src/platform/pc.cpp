@@ -4,14 +4,8 @@
 #include "platform/native_video_bios.h"
 #include "platform/vga_ports.h"
 
-std::unique_ptr<Machine> make_pc(const CardProfile& card, ClockKind clock, DpmiHostSettings dpmi) {
-    std::unique_ptr<Clock> time;
-    if (clock == ClockKind::real_time) {
-        time = std::make_unique<RealClock>();
-    } else {
-        time = std::make_unique<VirtualClock>();
-    }
-    return make_pc(card, std::move(time), std::move(dpmi));
+std::unique_ptr<Machine> make_pc(const CardProfile& card, DpmiHostSettings dpmi) {
+    return make_pc(card, std::make_unique<VirtualClock>(), std::move(dpmi));
 }
 
 std::unique_ptr<Machine> make_pc(const CardProfile& card, std::unique_ptr<Clock> clock,

@@ -1,55 +1,90 @@
 #include "platform/program_image.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <string>
 
 #include "platform/machine.h"
 
-#if defined(__wasm__)
-// The wasm linker lays out constant, initialised and zeroed data in one range from
-// __global_base to __data_end; the stack and the heap come after it.
-extern "C" char __global_base[];
-extern "C" char __data_end[];
+// The program's objects are host memory that the PC reads and writes in its own byte order.
+static_assert(std::endian::native == std::endian::little,
+              "the program's storage is its data segment only on a little-endian host");
 
 namespace {
-char* image_start() {
-    return __global_base;
-}
-char* image_end() {
-    return __data_end;
-}
-} // namespace
-#else
-// Placed by the C start-up code and the linker around .data and .bss.
-extern "C" char __data_start[];
-extern "C" char _end[];
+struct Registered {
+    uintptr_t start;
+    uintptr_t end;
+    bool writable;
+};
 
-namespace {
-char* image_start() {
-    return __data_start;
+// By address. Built on first use: registrations run as static initialisers in no set order.
+std::vector<Registered>& registered() {
+    static std::vector<Registered> objects;
+    return objects;
 }
-char* image_end() {
-    return _end;
+
+// Touching or overlapping objects of one kind joined into one piece.
+std::vector<Registered> joined() {
+    std::vector<Registered> pieces;
+    for (const Registered& o : registered()) {
+        if (!pieces.empty() && o.start <= pieces.back().end &&
+            o.writable == pieces.back().writable) {
+            pieces.back().end = std::max(pieces.back().end, o.end);
+        } else if (!pieces.empty() && o.start < pieces.back().end) {
+            throw MachineFault("the program registered overlapping constant and writable storage");
+        } else {
+            pieces.push_back(o);
+        }
+    }
+    return pieces;
+}
+
+[[noreturn]] void not_storage(const void* object) {
+    char where[32];
+    std::snprintf(where, sizeof where, "%p", object);
+    throw MachineFault(std::string("object at ") + where +
+                       " is not in the program's registered static storage: only those objects "
+                       "have a DS:offset (a stack, heap or host object was passed to the PC)");
 }
 } // namespace
-#endif
+
+void register_program_storage(const void* object, std::size_t size, bool writable) {
+    const auto start = reinterpret_cast<uintptr_t>(object);
+    std::vector<Registered>& objects = registered();
+    auto at = objects.end();
+    while (at != objects.begin() && (at - 1)->start > start) {
+        --at;
+    }
+    objects.insert(at, {start, start + size, writable});
+}
 
 ProgramImage program_image() {
-    const auto start = reinterpret_cast<uintptr_t>(image_start());
-    const auto end = reinterpret_cast<uintptr_t>(image_end());
-    return {reinterpret_cast<uint8_t*>(image_start()), static_cast<uint32_t>(end - start)};
+    const std::vector<Registered> pieces = joined();
+    ProgramImage image{{}, 0};
+    if (pieces.empty()) {
+        return image;
+    }
+    const uintptr_t base = pieces.front().start;
+    if (pieces.back().end - base > UINT32_MAX) {
+        throw MachineFault("the program's static storage spans more than 4 GB");
+    }
+    for (const Registered& p : pieces) {
+        image.pieces.push_back({static_cast<uint32_t>(p.start - base),
+                                reinterpret_cast<uint8_t*>(p.start),
+                                static_cast<uint32_t>(p.end - p.start), p.writable});
+    }
+    image.size = static_cast<uint32_t>(pieces.back().end - base);
+    return image;
 }
 
 uint32_t program_image_offset(const void* object, uint32_t length) {
-    const ProgramImage image = program_image();
-    const auto start = reinterpret_cast<uintptr_t>(image.data);
     const auto at = reinterpret_cast<uintptr_t>(object);
-    if (at < start || at - start > image.size || image.size - (at - start) < length) {
-        char where[32];
-        std::snprintf(where, sizeof where, "%p", object);
-        throw MachineFault(std::string("object at ") + where +
-                           " is not in the program's static data: only static objects have a "
-                           "DS:offset (a stack or heap object was passed to the PC)");
+    for (const Registered& o : registered()) {
+        // Starts inside: a pointer just past one object may be another, the host's.
+        if (at >= o.start && at < o.end && o.end - at >= length) {
+            return static_cast<uint32_t>(at - registered().front().start);
+        }
     }
-    return static_cast<uint32_t>(at - start);
+    not_storage(object);
 }

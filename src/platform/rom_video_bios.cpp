@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 #include "platform/dispi_card.h"
 #include "platform/little_endian.h"
@@ -61,9 +63,27 @@ std::string hex(uint32_t value, int digits) {
 }
 } // namespace
 
+// Nothing may unwind through the emulator's C frames: an exception from the machine (a scan-out
+// whose picture cannot be written, a fault) is kept, the emulator stopped, and the exception
+// thrown again once x86emu_run has returned. Until then no access has any effect.
 struct RomVideoBios::Callbacks {
     static unsigned memio(x86emu_t* emu, uint32_t address, uint32_t* value, unsigned type) {
         auto& bios = *static_cast<RomVideoBios*>(emu->_private);
+        if (bios.failure_) {
+            *value = 0xFFFFFFFF;
+            return 0;
+        }
+        try {
+            return access(bios, address, value, type);
+        } catch (...) {
+            bios.failure_ = std::current_exception();
+            *value = 0xFFFFFFFF;
+            x86emu_stop(emu);
+            return 0;
+        }
+    }
+
+    static unsigned access(RomVideoBios& bios, uint32_t address, uint32_t* value, unsigned type) {
         const unsigned bytes = access_bytes(type);
         switch (type & ~0xFFu) {
         case X86EMU_MEMIO_R:
@@ -112,7 +132,6 @@ RomVideoBios::RomVideoBios(Machine& machine, RomImage rom, uint64_t instruction_
     x86emu_set_memio_handler(emu_, &Callbacks::memio);
     x86emu_set_intr_handler(emu_, &Callbacks::interrupt);
     lay_out_memory();
-    connect_program_ports(machine, card_);
 }
 
 RomVideoBios::~RomVideoBios() {
@@ -200,6 +219,9 @@ void RomVideoBios::run(uint16_t entry, uint16_t halt, int function) {
     e->max_instr = start + budget_;
     const unsigned stopped = x86emu_run(e, X86EMU_RUN_MAX_INSTR | X86EMU_RUN_LOOP);
     last_call_instructions_ = e->x86.R_TSC - start;
+    if (failure_) {
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
     const bool returned = stopped == 0 && fault_number_ < 0 && (e->x86.mode & _MODE_HALTED) != 0 &&
                           e->x86.R_CS == SYSTEM_SEGMENT && e->x86.R_IP == halt + 1;
     if (!returned) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,8 @@ struct x86emu_s;
 // an x86 emulator whose every memory and port access goes to the machine (conventional memory,
 // the card's window and linear frame buffer, the dispi card's ports). Nothing reaches the host's
 // real ports. Each call runs under an instruction budget; a ROM that faults, loops or overruns
-// it stops the machine with a MachineFault.
+// it stops the machine with a MachineFault. An exception from the machine during a call (a
+// scan-out that fails) stops the ROM and reaches the caller once the emulator has returned.
 class RomVideoBios {
   public:
     // Far more than any call of either ROM needs (POST is under 300,000 instructions), and still
@@ -61,6 +63,7 @@ class RomVideoBios {
     uint64_t budget_;
     x86emu_s* emu_ = nullptr;
     uint32_t real_mode_cr0_ = 0;
+    std::exception_ptr failure_; // thrown by the machine during a call, until it has returned
     int fault_number_ = -1;
     uint32_t fault_address_ = 0;
     uint64_t last_call_instructions_ = 0;

@@ -69,7 +69,7 @@ uint32_t near_offset(const void* object) {
 void far_copy(uint16_t source_selector, uint32_t source_offset, uint16_t destination_selector,
               uint32_t destination_offset, uint32_t length) {
     Machine& machine = current_machine();
-    const uint8_t* source = machine.selector_view(source_selector, source_offset, length);
+    const uint8_t* source = machine.selector_read_view(source_selector, source_offset, length);
     uint8_t* destination = machine.selector_view(destination_selector, destination_offset, length);
     if (length > 0) {
         std::memmove(destination, source, length);

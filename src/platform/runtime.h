@@ -37,8 +37,8 @@ uint8_t inportb(uint16_t port);
 uint8_t* linear_memory(uint32_t address, uint32_t length);
 
 // The offset of a static object in the program's own data segment (DS, also ES and SS), which
-// is what a near pointer is on the target. The platform names only static storage this way: an
-// automatic or allocated object stops the PC with a fault.
+// is what a near pointer is on the target. The segment holds only the objects the program
+// registers with PROGRAM_STORAGE: any other object stops the PC with a fault.
 uint32_t near_offset(const void* object);
 
 // Copies `length` bytes from source selector:offset to destination selector:offset; both ranges

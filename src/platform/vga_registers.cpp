@@ -7,6 +7,16 @@ constexpr uint8_t DAC_READING = 3;
 constexpr uint8_t DAC_WRITING = 0;
 } // namespace
 
+uint8_t VgaRegisters::read_input_status(Clock& clock) {
+    attribute_expects_data_ = false;
+    return card_.read_input_status(clock);
+}
+
+uint8_t VgaRegisters::peek_input_status(Clock& clock) {
+    attribute_expects_data_ = false;
+    return card_.peek_input_status(clock);
+}
+
 bool VgaRegisters::serves(uint16_t port) {
     return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3B4 ||
            port == 0x3B5;

@@ -4,28 +4,30 @@
 
 class VideoCard;
 
-// The VGA's indexed register files (sequencer, graphics controller, CRTC, attribute
-// controller), the miscellaneous output register and the DAC's port interface. The registers
+class Clock;
+
+// The VGA's ports, the one device behind them whoever reads them (the program or a ROM BIOS):
+// the indexed register files (sequencer, graphics controller, CRTC, attribute controller), the
+// miscellaneous output register, the DAC's port interface and input status 1. The registers
 // only keep what is written, because a BIOS reads them back and modifies them; the picture of a
 // dispi mode does not depend on them. The DAC's colours live in the VideoCard.
 class VgaRegisters {
   public:
+    static constexpr uint16_t INPUT_STATUS_1 = 0x3DA;
+    static constexpr uint16_t INPUT_STATUS_1_MONO = 0x3BA;
+
     explicit VgaRegisters(VideoCard& card) : card_(card) {}
 
-    // Whether `port` is one of the VGA register ports served here (3DAh is not: its status comes
-    // from the card's timing, see reset_attribute_flip_flop).
+    // Whether `port` is one of the indexed or DAC ports served by in() and out().
     static bool serves(uint16_t port);
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
 
-    // A read of input status 1 puts the attribute controller back to expecting an index.
-    void reset_attribute_flip_flop() { attribute_expects_data_ = false; }
-
-    uint8_t sequencer(int index) const { return sequencer_[index & 7]; }
-    uint8_t graphics(int index) const { return graphics_[index & 15]; }
-    uint8_t crtc(int index) const { return crtc_[index & 63]; }
-    uint8_t attribute(int index) const { return attribute_[index & 31]; }
-    uint8_t misc_output() const { return misc_output_; }
+    // Input status 1, whose read also puts the attribute controller back to expecting an index.
+    // The program polls it for a change, so its read lets the clock run up to the next one; a
+    // ROM's read only looks.
+    uint8_t read_input_status(Clock& clock);
+    uint8_t peek_input_status(Clock& clock);
 
   private:
     VideoCard& card_;

@@ -1,9 +1,12 @@
 #include "platform/video_bios_rom.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Option ROMs live between C0000h and the end of the E segment; a video BIOS sits at C0000h.
@@ -58,16 +61,51 @@ std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, std::s
 
 std::optional<RomImage> read_rom_image(std::string name, const std::string& path,
                                        std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read video BIOS ROM " + path;
+    // Without blocking, so that a FIFO with no writer is refused rather than waited for; its
+    // type and size are known before anything is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read video BIOS ROM " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    RomImage rom{std::move(name), {}};
-    rom.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "video BIOS ROM " + path + " is " +
+                (S_ISDIR(info.st_mode) ? "a folder" : "not a regular file");
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (static_cast<uint64_t>(info.st_size) > VIDEO_BIOS_ROM_MAX_BYTES) {
+        error = path + " is not a video BIOS ROM (" + std::to_string(info.st_size) +
+                " bytes; one is at most " + std::to_string(VIDEO_BIOS_ROM_MAX_BYTES) + ")";
+        ::close(fd);
+        return std::nullopt;
+    }
+    RomImage rom{std::move(name), std::vector<uint8_t>(VIDEO_BIOS_ROM_MAX_BYTES + 1)};
+    size_t size = 0;
+    bool failed = false;
+    // Up to one byte past the limit: a file that grew since fstat is still caught.
+    while (size < rom.bytes.size()) {
+        const ssize_t got = ::read(fd, rom.bytes.data() + size, rom.bytes.size() - size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        size += static_cast<size_t>(got);
+    }
+    const int read_error = errno;
+    ::close(fd);
+    if (failed) {
+        error = "cannot read video BIOS ROM " + path + ": " + std::strerror(read_error);
+        return std::nullopt;
+    }
+    rom.bytes.resize(size);
     // An option ROM starts with 55h AAh and its length in 512-byte blocks.
     const bool signed_rom = rom.bytes.size() >= 3 && rom.bytes[0] == 0x55 && rom.bytes[1] == 0xAA;
-    if (in.bad() || !signed_rom || rom.bytes.size() > ROM_SPACE ||
+    if (!signed_rom || rom.bytes.size() > VIDEO_BIOS_ROM_MAX_BYTES ||
         size_t{rom.bytes[2]} * ROM_BLOCK > ROM_SPACE) {
         error = path + " is not a video BIOS ROM";
         return std::nullopt;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ struct VideoBiosRomFile {
     std::string_view environment;
 };
 
+// A video BIOS fills at most the 64 KB from C0000h (the packaged ones are under 40 KB): a larger
+// file is not one, and is refused before it is read.
+constexpr size_t VIDEO_BIOS_ROM_MAX_BYTES = 0x10000;
+
 // The video BIOSes a run can use: "native" (written for this PC) and the ROMs below.
 constexpr std::string_view NATIVE_VIDEO_BIOS = "native";
 std::vector<std::string> video_bios_names();
@@ -28,7 +33,8 @@ const VideoBiosRomFile* find_video_bios_rom(std::string_view name);
 
 // Reads and checks the ROM at `path` (the package's, or the one the user named); on failure
 // returns nullopt with one line in `error`, which for a missing file names the file and what
-// brings or names it.
+// brings or names it. Only a regular file of at most VIDEO_BIOS_ROM_MAX_BYTES is read, and
+// nothing blocks (a FIFO is refused).
 std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, const std::string& path,
                                             std::string& error);
 // The same at the package's path.

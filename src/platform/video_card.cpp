@@ -1,6 +1,7 @@
 #include "platform/video_card.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -125,7 +126,9 @@ void VideoCard::scan_out() {
     const uint32_t pixel_bytes = static_cast<uint32_t>(bytes_per_pixel());
     const uint64_t start =
         uint64_t{display_start_y} * scan_line_bytes + display_start_x * pixel_bytes;
-    // The usual picture is one run of words in display memory: hand it out as it lies.
+    // The usual picture is one run of words in display memory: hand it out as it lies, which
+    // gives 0x00RRGGBB words only on a host with the PC's byte order.
+    static_assert(std::endian::native == std::endian::little);
     if (depth == 32 && scan_line_bytes == uint32_t(width) * 4 && start % 4 == 0 &&
         start + uint64_t(scan_line_bytes) * height <= vram_size()) {
         const ScanOut picture{index, width, height, vram_.data() + start / 4};
@@ -150,7 +153,9 @@ void VideoCard::scan_out() {
             }
             const uint8_t* p = vram() + at;
             uint32_t word = 0;
-            std::memcpy(&word, p, pixel_bytes);
+            for (uint32_t i = 0; i < pixel_bytes; ++i) {
+                word |= uint32_t{p[i]} << (8 * i);
+            }
             switch (depth) {
             case 8:
                 out[x] = expand_dac(dac[p[0] * 3], dac_width_bits) << 16 |

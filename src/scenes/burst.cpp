@@ -1,10 +1,12 @@
 #include "scenes/burst.h"
 
+#include "platform/program_storage.h"
 #include "scenes/random.h"
 #include "video/frame_buffer.h"
 
 Particle ParticlePool[PARTICLE_POOL_SIZE];
 int32_t particle_limit = PARTICLE_POOL_SIZE;
+PROGRAM_STORAGE(ParticlePool, particle_limit);
 
 namespace {
 constexpr int SAMPLE_SPACING = 3;

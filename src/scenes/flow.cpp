@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/program_storage.h"
 #include "scenes/particles.h"
 #include "scenes/random.h"
 #include "scenes/tables.h"
@@ -17,6 +18,7 @@
 float flow_angle = 0.0f;
 int32_t flow_emit_index = 0;
 float angle_scale = FLOW_ANGLE_SCALE;
+PROGRAM_STORAGE(flow_angle, flow_emit_index, angle_scale);
 
 namespace {
 constexpr int BATCH = 15;
@@ -42,11 +44,8 @@ void emit(float ex, float ey) {
     }
 }
 
-// The bounds are tested on the bits of the floats: for floats that are not negative the order of
-// their bit patterns is the order of their values, and negative floats and NaNs have patterns
-// above every positive finite one. So lower <= v < upper, for 0 < lower, is one unsigned compare
-// (false for every NaN, as the float compare is), and it leaves the processor's floating-point
-// units to the arithmetic.
+// Bounds on the floats' bits: for 0 < lower, lower <= v < upper is one unsigned compare, false
+// for negatives and NaNs as the float compare is, and it leaves the float units to the arithmetic.
 uint32_t bits_of(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -66,11 +65,10 @@ bool live(float x) {
 // position truncated): they are drawn in a second pass.
 int32_t moved_records[PARTICLE_POOL_SIZE];
 int32_t moved_cells[PARTICLE_POOL_SIZE][2];
+PROGRAM_STORAGE(moved_records, moved_cells);
 
-// Each coordinate's bounds hold exactly when its truncation lies within whole-number bounds:
-// 3 <= v < 317 when trunc(v) is 3 to 316, -1 < v < 320 when it is 0 to 319. A NaN, or a value
-// beyond the range of an int, must fail both: the SSE2 conversion gives INT32_MIN for them, and
-// the portable path clamps to [-2, 400] first (a NaN to -2).
+// Bounds on the truncated cell are those on the float (3 <= v < 317 is trunc(v) in 3..316); a NaN
+// or a value beyond an int fails both (SSE2 gives INT32_MIN, the portable path clamps to -2).
 bool cell_within(const int32_t* cell, int left, int right, int top, int bottom) {
     const uint32_t across = static_cast<uint32_t>(cell[0]) - static_cast<uint32_t>(left);
     const uint32_t down = static_cast<uint32_t>(cell[1]) - static_cast<uint32_t>(top);
@@ -178,9 +176,8 @@ void flow_step() {
     if (end > PARTICLE_POOL_SIZE) {
         end = PARTICLE_POOL_SIZE;
     }
-    // Every move, then every drawing, each in index order: a move reads and writes only its own
-    // record and no move reads FrameBuffer, so this is the same as moving and drawing each record
-    // in turn, and the two shorter loops keep more particles in flight.
+    // Every move, then every drawing: a move touches only its own record and never FrameBuffer,
+    // so the result is that of one loop, and the shorter loops keep more particles in flight.
     int moved = 0;
     for (int k = 0; k < end; ++k) {
         if (live(ParticlePool[k].x) && move(k, moved_cells[moved])) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "platform/program_storage.h"
 #include "scenes/flow.h"
 #include "scenes/particles.h"
 #include "scenes/random.h"
@@ -17,6 +18,8 @@ float LiftTable[FOUNTAIN_TABLE_SIZE];
 float FountainSineTable[FOUNTAIN_TABLE_SIZE];
 float FountainCosineTable[FOUNTAIN_TABLE_SIZE];
 FountainParticleArrays FountainParticle;
+PROGRAM_STORAGE(SpinTable, RadialPushTable, LiftTable, FountainSineTable, FountainCosineTable,
+                FountainParticle);
 
 namespace {
 constexpr int FOUNTAIN_PARTICLES = 1024;

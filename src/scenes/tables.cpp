@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "platform/program_storage.h"
+
 int32_t PlasmaField[320 * 200];
 uint32_t ColourTable[COLOUR_TABLE_SIZE];
+PROGRAM_STORAGE(PlasmaField, ColourTable);
 
 namespace {
 // The nearest floats to 0.31415927 and 0.1, widened: the tables were first computed with these

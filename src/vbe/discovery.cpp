@@ -1,10 +1,12 @@
 #include <cstring>
 
 #include "dpmi/transfer_buffer.h"
+#include "platform/program_storage.h"
 #include "vbe/vbe.h"
 
 VbeInfoBlock vbe_info;
 uint8_t vbe_status = 0;
+PROGRAM_STORAGE(vbe_info, vbe_status);
 
 namespace {
 constexpr int FIRST_MODE = 0x100;

@@ -1,7 +1,9 @@
 #include "dpmi/dpmi.h"
+#include "platform/program_storage.h"
 #include "vbe/vbe.h"
 
 LinearBufferRecord linear_buffer_record = {0, 0};
+PROGRAM_STORAGE(linear_buffer_record);
 
 namespace {
 constexpr uint32_t LINEAR_BUFFER_SIZE = 0x3FFFFF; // 4 MB, also the segment's limit

@@ -1,10 +1,13 @@
 #include "dpmi/real_mode.h"
+#include "platform/program_storage.h"
 #include "vbe/vbe.h"
 
 uint8_t granularity_shift = 0;
 uint8_t linear_buffer_mapped = 0;
 uint32_t linear_buffer_base = 0;
 uint16_t linear_buffer_selector = 0;
+PROGRAM_STORAGE(granularity_shift, linear_buffer_mapped, linear_buffer_base,
+                linear_buffer_selector);
 
 namespace {
 constexpr uint16_t SCAN_LINE_SEQUENCE_ENDED = 0x0002;

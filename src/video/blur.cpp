@@ -1,6 +1,8 @@
+#include "platform/program_storage.h"
 #include "video/blur_forms.h"
 
 alignas(64) uint32_t FrameBuffer[FRAME_PIXELS];
+PROGRAM_STORAGE(FrameBuffer);
 
 namespace {
 using BlurForm = void (*)(uint32_t* pixels);

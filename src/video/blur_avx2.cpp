@@ -7,10 +7,8 @@ bool processor_has_avx2() {
     return __builtin_cpu_supports("avx2");
 }
 
-// The block form of blur_sse2() (see there) with two blocks of four pixels side by side, one in
-// each 128-bit half: unpacking eight pixels to 16-bit lanes puts pixels 1, 2, 5, 6 in one register
-// and 3, 4, 7, 8 in the other, so the running sums never cross the halves. Only the chain does:
-// x4 = floor((x0 + T4) / 256) and x8 = floor((x4 + T8) / 256), with x0, x4 and x8 in every lane.
+// blur_sse2()'s blocks, two side by side in the register's halves (pixels 1, 2, 5, 6 and 3, 4, 7,
+// 8 once unpacked): only the chain from x4 to x8 crosses them.
 namespace {
 __attribute__((target("avx2"))) __m256i load_eight(const uint32_t* pixels, int at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at));

@@ -1,11 +1,7 @@
 #include "video/blur_forms.h"
 
-// Plain integer code for processors without vector units the build may use. After the mask each
-// channel of a four-way sum is a multiple of 4 below 1024, so the channels never carry into each
-// other and the sum may be formed in any order. That lets two pixels share one step of the chain
-// through the left neighbour: with t = m(left) + s0, the first pixel is t >> 2, and its masked
-// value m(t >> 2) is ((t >> 4) & 0x3F3F3F) << 2, so the second is ((t >> 4) & 0x3F3F3F) + (s1 >> 2)
-// exactly.
+// Plain integer code for builds without vector units. Masked channels never carry into each
+// other, so two pixels share one step of the chain (docs/performance.md, the blur).
 void blur_portable(uint32_t* pixels) {
     clear_blur_border(pixels);
     uint32_t left = pixels[FIRST_BLURRED - 1];

@@ -3,14 +3,8 @@
 #if TRAILS_BLUR_SSE2
 #include <emmintrin.h>
 
-// Per channel the run is x[i] = a[i] + floor(x[i-1] / 4), where a[i] is the masked sum of the
-// three neighbours that do not depend on it, divided by 4. Nested floors collapse, so across a
-// block of four pixels that follows x0
-//     x[j] = floor((x0 + T[j]) / 4^j),   T[j] = 4 a[1] + 16 a[2] + ... + 4^j a[j],
-// exactly. The T are independent of x0 and of each other's results: only x[4] = the next block's
-// x0 waits for the block before, one add and one shift. Every value stays within 16 bits
-// (x0 + T[4] <= 252 + 189 * 340), so a pixel is four 16-bit lanes (blue, green, red, zero) and a
-// register holds two; the shift by 2j is a high multiply by 2^(16 - 2j).
+// Blocks of four: x[j] = floor((x0 + T[j]) / 4^j) exactly, so only a block's last pixel waits for
+// the one before; every value fits a 16-bit lane (docs/performance.md, the blur).
 void blur_sse2(uint32_t* pixels) {
     clear_blur_border(pixels);
     constexpr int BLOCK = 4;

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "platform/program_storage.h"
 #include "platform/runtime.h"
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
 
 uint8_t linear_presentation = 0;
+PROGRAM_STORAGE(linear_presentation);
 
 namespace {
 constexpr uint16_t INPUT_STATUS_1 = 0x3DA;

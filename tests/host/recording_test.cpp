@@ -219,4 +219,58 @@ TEST(Recording, StuckEncoderIsStoppedSoonAfterAnInterrupt) {
     EXPECT_NE(run.err.find("stopped it"), std::string::npos) << run.err;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"bin"});
 }
+
+struct AwkwardName {
+    const char* case_name;
+    const char* name;
+    const char* frames; // what ffprobe counts in the file, or "" for a y4m read back here
+};
+
+void PrintTo(const AwkwardName& awkward, std::ostream* out) {
+    *out << awkward.case_name;
+}
+
+class AwkwardlyNamed : public testing::TestWithParam<AwkwardName> {};
+
+// A name is a name, whatever ffmpeg would make of it on its own command line: a protocol
+// ("file:", "pipe:", "md5:") or an option (a leading dash). The file that was there is replaced
+// and nothing else is made, nor written to the terminal.
+TEST_P(AwkwardlyNamed, RecordingGoesToTheFileNamed) {
+    const std::string name = GetParam().name;
+    const bool y4m = name.find(".y4m") != std::string::npos;
+    if (!y4m && !have_program("ffprobe")) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    ScratchDirectory scratch;
+    run_shell("echo old > '" + scratch / name + "'");
+    const Finished run = run_trails(
+        scratch, {"--headless", "--key-at", "30", "--record=" + name, "--record-range", "0:19"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{name});
+    if (y4m) {
+        const auto video = read_y4m(scratch / name);
+        ASSERT_TRUE(video);
+        EXPECT_EQ(video->frames, 20);
+    } else {
+        EXPECT_EQ(probe("file:" + scratch / name, "nb_read_frames"),
+                  std::string("nb_read_frames=") + GetParam().frames + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, AwkwardlyNamed,
+    testing::Values(AwkwardName{"FileProtocolMp4", "file:x.mp4", "20"},
+                    AwkwardName{"PipeProtocolMp4", "pipe:x.mp4", "20"},
+                    AwkwardName{"Md5ProtocolMkv", "md5:x.mkv", "20"},
+                    AwkwardName{"FileProtocolWebm", "file:x.webm", "20"},
+                    AwkwardName{"FileProtocolGif", "file:x.gif", "10"},
+                    AwkwardName{"PipeProtocolGif", "pipe:x.gif", "10"},
+                    AwkwardName{"FileProtocolY4m", "file:x.y4m", ""},
+                    AwkwardName{"DashMp4", "-x.mp4", "20"},
+                    AwkwardName{"DashMkv", "-x.mkv", "20"},
+                    AwkwardName{"DashWebm", "-x.webm", "20"},
+                    AwkwardName{"DashGif", "-x.gif", "10"},
+                    AwkwardName{"DashY4m", "-x.y4m", ""}),
+    [](const auto& info) { return std::string(info.param.case_name); });
 } // namespace

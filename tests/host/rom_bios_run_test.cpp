@@ -1,12 +1,15 @@
 // The whole show on a real video BIOS ROM: every picture must be the native BIOS's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/core/exit_status.h"
 #include "host/options/video_bios_path.h"
@@ -102,6 +105,37 @@ TEST_P(RomBiosRun, TheEnvironmentNamesTheRomFile) {
                                " not found (named by " + variable + "; the Debian package '" +
                                std::string(file.package) + "' installs one at " +
                                std::string(file.path) + ")\n");
+}
+
+// A scan-out written during a call of the ROM (the last one, as the show sets text mode) that
+// cannot be written ends the run as anywhere else: its status, one line, nothing left behind.
+TEST_P(RomBiosRun, AnOutputFailingDuringARomCallEndsTheRunCleanly) {
+    const ScratchDirectory scratch;
+    std::filesystem::create_symlink("/dev/full", scratch / "full.png");
+    const Finished run = run_trails(scratch, {"--headless", "--bios", GetParam(), "--screenshot",
+                                              "2720:full.png", "--frame-hashes", "hashes.txt"});
+    EXPECT_EQ(run.status, EXIT_WRITE_FAILED);
+    EXPECT_EQ(run.err, "trails: full.png: No space left on device\n");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"full.png"});
+}
+
+// What the environment names instead of a ROM file is refused before it is read: one line and
+// status 69, never a crash, a read without end, or a wait for a FIFO's writer.
+TEST(RomBiosFiles, WhatIsNoRomFileIsOneLineAnd69) {
+    const ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch / "folder");
+    ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {scratch / "folder", "is a folder"},
+        {"/dev/zero", "is not a regular file"},
+        {scratch / "fifo", "is not a regular file"},
+    };
+    for (const auto& [path, why] : cases) {
+        const Finished run = run_trails(scratch, {"--headless", "--bios", "vgabios"},
+                                        {"TRAILS_VGABIOS=" + path}, 30);
+        EXPECT_EQ(run.status, EXIT_NO_SERVICE) << path;
+        EXPECT_EQ(run.err, "trails: video BIOS ROM " + path + " " + why + "\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roms, RomBiosRun, ::testing::Values("vgabios", "seabios"),

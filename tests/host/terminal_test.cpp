@@ -287,4 +287,77 @@ TEST_F(TerminalRun, StartsPausedAtItsScanOutAndStepsOn) {
     EXPECT_LT(at[701], resume_sent);
     EXPECT_GE(at[702], resume_sent);
 }
+
+struct Suspension {
+    const char* name;
+    const char* command; // typed at an interactive shell; "$TRAILS" is the program
+};
+
+void PrintTo(const Suspension& suspension, std::ostream* out) {
+    *out << suspension.name;
+}
+
+class TerminalSuspension : public TerminalRun, public testing::WithParamInterface<Suspension> {
+  protected:
+    // The process called `name` on the pane's terminal, or 0.
+    int pid_on_pane(const std::string& name) const {
+        std::istringstream processes(
+            shell_output("ps -o pid=,comm= -t " + tmux.query("#{pane_tty}")));
+        int pid = 0;
+        for (std::string command; processes >> pid >> command;) {
+            if (command == name) {
+                return pid;
+            }
+        }
+        return 0;
+    }
+    // The process's state letter (R, S, T, ...), or 0 when it is gone.
+    static char state_of(int pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t name_end = line.rfind(')');
+        return name_end == std::string::npos || name_end + 2 >= line.size() ? 0
+                                                                            : line[name_end + 2];
+    }
+};
+
+// Ctrl+Z gives the shell its terminal back with trails stopped, and `fg` brings the picture
+// back, whether the shell started trails or a wrapper that stops at once (as `sh -c` or make).
+TEST_P(TerminalSuspension, CtrlZThenFgBringsThePictureBack) {
+    ASSERT_EQ(run_shell(tmux.tmux() + " new-session -d -x 100 -y 30 'bash --norc --noprofile -i'"),
+              0);
+    run_shell(tmux.tmux() + " send-keys \"cd '" + scratch.path() + "'; TRAILS='" +
+              TRAILS_EXECUTABLE + "'; export COLORTERM=truecolor\" Enter");
+    run_shell(tmux.tmux() + " send-keys '" + GetParam().command + "' Enter");
+    ASSERT_TRUE(eventually(10, [&] { return has_colour_cells(screen()); })) << screen();
+    const int pid = pid_on_pane("trails");
+    ASSERT_GT(pid, 0);
+
+    run_shell(tmux.tmux() + " send-keys C-z");
+    EXPECT_TRUE(eventually(10, [&] {
+        return state_of(pid) == 'T' && tmux.query("#{alternate_on}") == "0";
+    })) << state_of(pid);
+
+    run_shell(tmux.tmux() + " send-keys fg Enter");
+    EXPECT_TRUE(eventually(10, [&] {
+        return state_of(pid) != 'T' && tmux.query("#{alternate_on}") == "1" &&
+               has_colour_cells(screen());
+    })) << state_of(pid);
+
+    run_shell(tmux.tmux() + " send-keys q");
+    ASSERT_TRUE(eventually(20, [&] { return state_of(pid) == 0; }));
+    // The status of the job that `fg` brought back, once the shell has it.
+    run_shell(tmux.tmux() + " send-keys 'echo $? > status' Enter");
+    EXPECT_TRUE(eventually(10, [&] { return read_file(scratch / "status") == "0\n"; }))
+        << read_file(scratch / "status") << read_file(scratch / "errors");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminalSuspension,
+    testing::Values(Suspension{"Direct", "\"$TRAILS\" --terminal 2> errors"},
+                    // A wrapper that does not hand its place to trails (as `sh -c 'trails'` may).
+                    Suspension{"UnderAWrapper",
+                               "sh -c \"\\\"$TRAILS\\\" --terminal 2> errors; true\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -79,7 +79,8 @@ std::vector<std::string> ScratchDirectory::names() const {
 
 TrailsProcess::TrailsProcess(const ScratchDirectory& directory,
                              const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& environment)
+                             const std::vector<std::string>& environment,
+                             const std::vector<int>& ignored)
     : out_path_(directory / ".stdout"), err_path_(directory / ".stderr") {
     std::map<std::string, std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -96,6 +97,14 @@ TrailsProcess::TrailsProcess(const ScratchDirectory& directory,
         }
     }
     std::vector<std::string> strings{TRAILS_EXECUTABLE};
+    if (!ignored.empty()) {
+        // The shell ignores them and becomes the program, which keeps the process's id.
+        std::string trap = "trap ''";
+        for (const int number : ignored) {
+            trap += " " + std::to_string(number);
+        }
+        strings = {"/bin/sh", "-c", trap + "; exec \"$0\" \"$@\"", TRAILS_EXECUTABLE};
+    }
     strings.insert(strings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& s : strings) {
@@ -120,8 +129,7 @@ TrailsProcess::TrailsProcess(const ScratchDirectory& directory,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, directory.path().c_str());
-    const int result =
-        posix_spawn(&pid_, TRAILS_EXECUTABLE, &actions, nullptr, argv.data(), envp.data());
+    const int result = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         throw std::runtime_error(std::string("cannot start trails: ") + std::strerror(result));
@@ -132,6 +140,18 @@ TrailsProcess::~TrailsProcess() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+void TrailsProcess::signal_until_it_ends(int number) {
+    for (;;) {
+        // Not reaped here (WNOWAIT), so that the process ID stays its own meanwhile.
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == pid_) {
+            return;
+        }
+        ::kill(pid_, number);
     }
 }
 

@@ -30,14 +30,20 @@ struct Finished {
 class TrailsProcess {
   public:
     // Starts the program with `arguments`, in `directory`, with `environment` added
-    // ("NAME=value"; "NAME=" removes NAME), its output kept in files there.
+    // ("NAME=value"; "NAME=" removes NAME), its output kept in files there. The signals
+    // `ignored` are ignored when it starts, as after a shell's `trap '' SIGNAL`.
     TrailsProcess(const ScratchDirectory& directory, const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment = {});
+                  const std::vector<std::string>& environment = {},
+                  const std::vector<int>& ignored = {});
     ~TrailsProcess(); // kills a process that still runs
     TrailsProcess(const TrailsProcess&) = delete;
     TrailsProcess& operator=(const TrailsProcess&) = delete;
 
     void signal(int number);
+    pid_t pid() const { return pid_; }
+    // Sends `number` over and over, as fast as it goes, until the program has ended (which
+    // `wait` then reports).
+    void signal_until_it_ends(int number);
     // Waits up to `seconds`; a program still running then is killed (status 128 + 9).
     Finished wait(double seconds = 300);
 

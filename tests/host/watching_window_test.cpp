@@ -1,12 +1,14 @@
 // Watching in the window, for real on an X server of its own (Xvfb), driven with xdotool: a
 // pause holds the scan-out, a step shows the next one, Ctrl+F5 saves what is shown, a plain
 // key still ends the show; a seek starts at its scan-out; the CRT look puts a bright and a
-// darker line where each card line is.
+// darker line where each card line is; a recording from the keys fails no more than itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <sys/stat.h>
 
 #include "host/image/crt_look.h"
 #include "host/image/playback_overlay.h"
@@ -227,4 +229,96 @@ TEST_F(WatchingWindow, TheCrtLookHasABrightAndADarkerLineWhereEachCardLineIs) {
     EXPECT_GT(lit_lines, 100);
     EXPECT_EQ(darker_below, lit_lines);
 }
+
+struct HotkeyRecordingCase {
+    const char* name;
+    bool failing_ffmpeg;            // or the real one
+    std::vector<std::string> extra; // the command line's outputs
+    const char* line;               // waited for on standard error before the key ends the show
+    int status;
+    std::vector<std::string> left; // beside run.sh, errors and status
+};
+
+void PrintTo(const HotkeyRecordingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HotkeyRecording : public testing::TestWithParam<HotkeyRecordingCase> {
+  protected:
+    void SetUp() override {
+        std::string missing;
+        if (!have_tools({"xvfb-run", "xdotool", "ffmpeg"}, missing)) {
+            GTEST_SKIP() << missing << " is not installed";
+        }
+    }
+    ScratchDirectory scratch;
+};
+
+// The watcher's recording is the watcher's: one that fails is said and goes, and the show and
+// the command line's outputs go on; a run that fails keeps it no more than its other files.
+TEST_P(HotkeyRecording, FailsNoMoreThanItselfAndIsKeptOnlyByARunThatKeepsItsFiles) {
+    const HotkeyRecordingCase& c = GetParam();
+    std::string path = "\"$PATH\"";
+    if (c.failing_ffmpeg) {
+        // It answers -version, and fails at once when asked to encode.
+        ::mkdir((scratch / "bin").c_str(), 0755);
+        std::ofstream(scratch / "bin/ffmpeg")
+            << "#!/bin/sh\n"
+            << "case \" $* \" in *\" -version \"*) exit 0 ;; esac\n"
+            << "echo 'cannot encode' >&2; exit 1\n";
+        ::chmod((scratch / "bin/ffmpeg").c_str(), 0755);
+        path = "\"$PWD/bin:$PATH\"";
+    }
+    std::string outputs;
+    for (const std::string& argument : c.extra) {
+        outputs += " '" + argument + "'";
+    }
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  "wait_for_line() {\n"
+                  "  for i in $(seq 200); do grep -q \"$1\" errors && return 0; sleep 0.05; done\n"
+                  "  return 1\n"
+                  "}\n"
+                  "(PATH=" +
+                      path + " \"$TRAILS\" --window 640x480" + outputs +
+                      " 2> errors; echo $? > status) &\n"
+                      "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                      "xdotool windowfocus --sync \"$window\"\n"
+                      // A key before the first picture has nothing to record: again until one does.
+                      "for i in $(seq 10); do\n"
+                      "  xdotool key ctrl+shift+F5\n"
+                      "  wait_for_line 'recording trails-' && break\n"
+                      "done\n"
+                      "wait_for_line '" +
+                      c.line +
+                      "'\n"
+                      "xdotool key space\n"
+                      "wait\n"),
+              0);
+    const std::string errors = read_file(scratch / "errors");
+    EXPECT_EQ(read_file(scratch / "status"), std::to_string(c.status) + "\n") << errors;
+    EXPECT_NE(errors.find(c.line), std::string::npos) << errors;
+    std::vector<std::string> left{"errors", "run.sh", "status"};
+    if (c.failing_ffmpeg) {
+        left.push_back("bin");
+    }
+    left.insert(left.end(), c.left.begin(), c.left.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(scratch.names(), left) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(WatchingWindow, HotkeyRecording,
+                         testing::Values(HotkeyRecordingCase{"ThatFails",
+                                                             true,
+                                                             {"--frame-hashes", "hashes.txt"},
+                                                             "recording stopped",
+                                                             0,
+                                                             {"hashes.txt"}},
+                                         HotkeyRecordingCase{"InARunThatFails",
+                                                             false,
+                                                             {"--screenshot", "99999:late.png"},
+                                                             "recording trails-",
+                                                             73,
+                                                             {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

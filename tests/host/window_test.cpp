@@ -1,6 +1,7 @@
 // The window, for real on an X server of its own (Xvfb): it shows the show, a key typed into
-// it ends the show, with --vsync the display's refresh paces it, and a display that is not
-// there or goes away ends the run as it should.
+// it ends the show, with --vsync the display's refresh paces it, a display that is not there
+// or goes away ends the run as it should, and an X error that is no fault of the window does
+// not; the window gives Xlib its error handler back as it closes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -102,5 +103,47 @@ TEST(Window, LostDisplayIsAFatalError) {
     EXPECT_EQ(read_file(scratch / "errors"),
               "trails: the window's display failed: the connection to the X server was lost\n");
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"errors", "run.sh", "status"}));
+}
+// Another client's window that has gone (the source of a drop that never comes) makes the
+// window's questions about it fail: that is no fault of the window, and the show goes on.
+TEST(Window, AnErrorAboutAnotherClientsGoneWindowIsNoFailure) {
+    std::string missing;
+    if (!have_tools({"xvfb-run", "xdotool"}, missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    ScratchDirectory scratch;
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  // The frame hashes come through a FIFO as they are written.
+                  "mkfifo hashes && cat hashes > hashes.txt &\n"
+                  "(\"$TRAILS\" --window 320x240 --frame-hashes hashes 2> errors;"
+                  " echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "'" X_DROP_FROM_A_GONE_WINDOW "' \"$window\" > dropped 2>&1\n"
+                  // Scan-outs that came after the drop show that the show went on.
+                  "seen=$(wc -l < hashes.txt)\n"
+                  "for i in $(seq 400); do\n"
+                  "  [ \"$(wc -l < hashes.txt)\" -gt $((seen + 10)) ] && break\n"
+                  "  sleep 0.05\n"
+                  "done\n"
+                  "xdotool windowfocus --sync \"$window\" key space\n"
+                  "wait\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "dropped"), "");
+    EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "errors");
+    EXPECT_EQ(read_file(scratch / "errors"), "");
+}
+// While the window is open X errors are the window's to report; once it has closed, Xlib has
+// the handler it had before.
+TEST(Window, GivesTheXErrorHandlerBackAsItCloses) {
+    std::string missing;
+    if (!have_tools({"xvfb-run"}, missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    ScratchDirectory scratch;
+    ASSERT_EQ(run_with_display(scratch, "'" X_ERROR_HANDLER_GIVEN_BACK "' > said 2>&1\n"
+                                        "echo $? > status\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "said");
 }
 } // namespace

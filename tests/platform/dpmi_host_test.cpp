@@ -2,9 +2,12 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/dpmi_host.h"
 #include "platform/machine.h"
+#include "platform/program_storage.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -96,25 +99,59 @@ TEST_F(DpmiHostTest, DescriptorBaseLimitAndRightsDecideWhatASelectorReaches) {
     EXPECT_EQ(machine_.descriptors().find(s)->access, 0x92);
 }
 
-TEST_F(DpmiHostTest, ProgramSegmentsCoverItsStaticDataOnly) {
-    static uint32_t static_word = 0x12345678;
+// The program's storage: a word it writes and a constant it passes; `host_word` is the host's,
+// defined beside them, and `machine_` (the current machine) is the host's too.
+uint32_t program_word = 0x12345678;
+const char program_constant[] = "CONSTANT";
+PROGRAM_STORAGE(program_word, program_constant);
+uint32_t host_word = 0xCAFEF00D;
+
+TEST_F(DpmiHostTest, ProgramSegmentsCoverItsRegisteredStorageOnly) {
     const SegmentImage seg = machine_.segments;
     EXPECT_EQ(seg.ds, seg.es);
     EXPECT_EQ(seg.ds, seg.ss);
     EXPECT_NE(seg.cs, seg.ds);
-    EXPECT_EQ(machine_.selector_view(seg.ds, near_offset(&static_word), 4),
-              reinterpret_cast<uint8_t*>(&static_word));
+    EXPECT_EQ(machine_.selector_view(seg.ds, near_offset(&program_word), 4),
+              reinterpret_cast<uint8_t*>(&program_word));
+    EXPECT_EQ(machine_.selector_read_view(seg.ds, near_offset(program_constant), 9),
+              reinterpret_cast<const uint8_t*>(program_constant));
+    EXPECT_THROW(machine_.selector_view(seg.ds, near_offset(program_constant), 1), MachineFault);
 
     uint32_t automatic = 0;
     EXPECT_THROW(near_offset(&automatic), MachineFault);
     auto allocated = std::make_unique<uint32_t>(0);
     EXPECT_THROW(near_offset(allocated.get()), MachineFault);
+    EXPECT_THROW(near_offset(&host_word), MachineFault);
 
     const uint32_t limit = machine_.descriptors().find(seg.ds)->byte_limit();
     EXPECT_THROW(machine_.selector_view(seg.ds, limit, 2), MachineFault);
     // The program keeps its own segments.
     expect_refused(dpmi(0x0001, seg.ds), 0x8022);
     expect_refused(dpmi(0x0007, seg.cs), 0x8022);
+}
+
+TEST_F(DpmiHostTest, AStrayWriteThroughTheDataSelectorNeverReachesAHostObject) {
+    MachineScope scope(machine_);
+    const uint16_t ds = machine_.segments.ds;
+    const uint32_t limit = machine_.descriptors().find(ds)->byte_limit();
+    const uintptr_t base = reinterpret_cast<uintptr_t>(&program_word) - near_offset(&program_word);
+    const auto offset_of = [base](const void* object) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object) - base);
+    };
+    // The host's word lies between the program's constant and its data, inside the segment.
+    ASSERT_LE(offset_of(&host_word), limit);
+
+    const std::vector<std::pair<const char*, void*>> host_objects{
+        {"a host global", &host_word}, {"the current machine", &machine_}};
+    for (const auto& [what, object] : host_objects) {
+        std::vector<uint8_t> before(4);
+        std::memcpy(before.data(), object, 4);
+        EXPECT_THROW(far_copy(ds, near_offset(&program_word), ds, offset_of(object), 4),
+                     MachineFault)
+            << what;
+        EXPECT_EQ(std::memcmp(before.data(), object, 4), 0) << what;
+    }
+    EXPECT_EQ(host_word, 0xCAFEF00Du);
 }
 
 TEST_F(DpmiHostTest, DosBlocksComeFirstFitFromConventionalMemory) {
@@ -162,6 +199,7 @@ TEST_F(DpmiHostTest, DosBlockSelectorsAreFreedOnlyAsBlocks) {
 
 // The structure of function 0300h, filled by byte offset as a DPMI client lays it out.
 alignas(4) uint8_t call_structure[64];
+PROGRAM_STORAGE(call_structure);
 
 TEST_F(DpmiHostTest, SimulatedRealModeInterruptRunsTheVectorWithTheStructuresRegisters) {
     CpuRegisters seen;
@@ -254,13 +292,15 @@ TEST_F(DpmiHostTest, MapsOnlyPhysicalMemoryThatExists) {
     EXPECT_THROW(machine_.selector_view(s, 0, 4), MachineFault);
 }
 
+uint8_t info[48];
+PROGRAM_STORAGE(info);
+
 TEST_F(DpmiHostTest, AnswersVersionAndFreeMemory) {
     const Answer v = dpmi(0x0400);
     EXPECT_FALSE(v.carry);
     EXPECT_EQ(v.r.ax(), 0x005A);
     EXPECT_EQ(v.r.bx() & 3, 3);
 
-    static uint8_t info[48];
     std::memset(info, 0x55, sizeof info);
     CpuRegisters r;
     r.eax = 0x0500;

@@ -26,7 +26,7 @@ class RomBiosMachine {
         if (!rom) {
             return false;
         }
-        machine = make_pc(standard_card(), ClockKind::virtual_time);
+        machine = make_pc(standard_card());
         bios = install_rom_video_bios(*machine, std::move(*rom));
         return true;
     }

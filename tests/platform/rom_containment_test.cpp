@@ -77,7 +77,7 @@ std::vector<uint8_t> misbehaving_rom() {
 class RomContainmentTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        machine = make_pc(standard_card(), ClockKind::virtual_time);
+        machine = make_pc(standard_card());
         bios = install_rom_video_bios(*machine, {"test", misbehaving_rom()}, SMALL_BUDGET);
     }
 
@@ -136,7 +136,7 @@ TEST(RomInitialisation, AnInitialisationThatNeverReturnsIsAFault) {
     std::vector<uint8_t> rom(512, 0x90);
     const uint8_t spin[] = {0x55, 0xAA, 0x01, 0x40, 0xEB, 0xFD}; // inc ax; jmp back
     std::copy(std::begin(spin), std::end(spin), rom.begin());
-    auto machine = make_pc(standard_card(), ClockKind::virtual_time);
+    auto machine = make_pc(standard_card());
     try {
         install_rom_video_bios(*machine, {"spin", rom}, SMALL_BUDGET);
         FAIL() << "the POST returned";

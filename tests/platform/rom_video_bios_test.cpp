@@ -232,6 +232,34 @@ TEST_P(RomVideoBiosTest, TextModeLeavesTheGraphicsMode) {
     EXPECT_EQ(pc.call(0x4F03).bx(), 0x0003);
 }
 
+// A scan-out that fails during a call (a picture that cannot be written) stops the ROM: the
+// failure, of any type, reaches the caller once the emulator has returned, and the ROM still
+// answers the next call.
+TEST_P(RomVideoBiosTest, AFailingScanOutStopsTheCallAndReachesTheCaller) {
+    struct SinkFailure {
+        int code;
+    };
+    bool failing = true;
+    pc.machine->card().add_scan_out_sink([&](const ScanOut&) {
+        if (failing) {
+            throw SinkFailure{74};
+        }
+    });
+    ASSERT_EQ(pc.call(0x4F02, 0x4140).ax(), VBE_OK);
+    try {
+        pc.call(0x0003);
+        ADD_FAILURE() << "the failing scan-out was lost";
+    } catch (const SinkFailure& failure) {
+        EXPECT_EQ(failure.code, 74);
+    }
+    EXPECT_GT(pc.bios->last_call_instructions(), 0u);
+    failing = false;
+    EXPECT_EQ(pc.call(0x4F03).ax(), VBE_OK);
+    EXPECT_EQ(pc.call(0x4F02, 0x4140).ax(), VBE_OK);
+    pc.call(0x0003);
+    EXPECT_EQ(pc.machine->card().graphics_mode(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roms, RomVideoBiosTest, ::testing::ValuesIn(ROMS),
                          [](const auto& info) { return std::string(info.param.name); });
 } // namespace

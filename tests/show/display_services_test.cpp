@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "dpmi/transfer_buffer.h"
+#include "platform/program_storage.h"
 #include "show/fake_video_bios.h"
 #include "show/show_test.h"
 #include "vbe/vbe.h"
@@ -52,6 +53,7 @@ TEST_F(DacWidthTest, SixBitsAlsoWithoutTheFunction) {
 // The blocks the services copy from and to.
 uint8_t palette[1024];
 uint8_t read_back[1024];
+PROGRAM_STORAGE(palette, read_back);
 
 class DacBlockTest : public ShowTest {
   protected:

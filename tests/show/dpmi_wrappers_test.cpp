@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "dpmi/dpmi.h"
+#include "platform/program_storage.h"
 #include "show/show_test.h"
 
 namespace {
@@ -137,6 +138,7 @@ TEST_F(DpmiWrappersTest, DescriptorAllocationHandsBackTheSelectorOrEndsTheProgra
 }
 
 DpmiFreeMemoryInformation free_memory;
+PROGRAM_STORAGE(free_memory);
 
 TEST_F(DpmiWrappersTest, BlocksGoByTheDataSegmentAndTheirOffset) {
     dpmi_get_free_memory_information(&free_memory);
@@ -148,7 +150,8 @@ TEST_F(DpmiWrappersTest, BlocksGoByTheDataSegmentAndTheirOffset) {
 // Static storage for the wrappers that hand the host a block.
 uint8_t scratch[256];
 RealModeRegisters real_mode_scratch;
-char vendor_name[] = "VENDOR";
+const char vendor_name[] = "VENDOR";
+PROGRAM_STORAGE(scratch, real_mode_scratch, vendor_name);
 
 TEST_F(DpmiWrappersTest, EveryWrapperIssuesItsOwnFunction) {
     int i = 0;

@@ -3,6 +3,7 @@
 
 #include "dpmi/real_mode.h"
 #include "dpmi/transfer_buffer.h"
+#include "platform/program_storage.h"
 #include "show/dpmi_spy.h"
 #include "show/show_test.h"
 
@@ -118,6 +119,7 @@ TEST_F(RealModeBridgeTest, ARefusedCallComesBackAsItWentIn) {
 }
 
 uint8_t caller_block[512];
+PROGRAM_STORAGE(caller_block);
 
 TEST_F(RealModeBridgeTest, TheBufferIsAllocatedOnceAndCarriesTheBlockBothWays) {
     start();

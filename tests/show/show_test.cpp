@@ -8,7 +8,7 @@ Machine& ShowTest::use(std::unique_ptr<Machine> machine) {
 }
 
 Machine& ShowTest::use_pc(const CardProfile& card, DpmiHostSettings dpmi) {
-    return use(make_pc(card, ClockKind::virtual_time, std::move(dpmi)));
+    return use(make_pc(card, std::move(dpmi)));
 }
 
 Machine& ShowTest::use_bare_machine(const CardProfile& card, DpmiHostSettings dpmi) {

@@ -30,7 +30,7 @@ std::vector<std::string> recorded_hashes() {
 
 // One run on a fresh PC on the virtual clock, as the program start-up makes it.
 std::vector<std::string> run_show() {
-    auto machine = make_pc(standard_card(), ClockKind::virtual_time);
+    auto machine = make_pc(standard_card());
     std::vector<std::string> lines;
     machine->card().add_scan_out_sink([&lines](const ScanOut& picture) {
         char line[64];

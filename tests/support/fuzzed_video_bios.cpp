@@ -5,6 +5,7 @@
 
 #include "driver/start_up_state.h"
 #include "platform/pc.h"
+#include "platform/program_storage.h"
 #include "scenes/fractal.h"
 #include "vbe/vbe.h"
 #include "video/frame_buffer.h"
@@ -69,6 +70,7 @@ void answer(Machine& machine, Input& input, CpuRegisters& r) {
 }
 
 uint8_t dac_block[768];
+PROGRAM_STORAGE(dac_block);
 } // namespace
 
 void run_show_start_on_fuzzed_bios(const uint8_t* data, size_t size) {
@@ -77,8 +79,7 @@ void run_show_start_on_fuzzed_bios(const uint8_t* data, size_t size) {
     const int polls_before_key = input.byte() & 0x1F;
     // One PC serves every run, started afresh each time: building its memories anew would cost
     // more than the run itself.
-    static const std::unique_ptr<Machine> machine =
-        make_pc(standard_card(), ClockKind::virtual_time);
+    static const std::unique_ptr<Machine> machine = make_pc(standard_card());
     Machine& pc = *machine;
     std::memset(pc.conventional(), 0, Machine::CONVENTIONAL_BYTES);
     pc.card().set_mode(nullptr, false, false);

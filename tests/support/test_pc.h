@@ -8,7 +8,7 @@
 // program freshly loaded: the show remembers nothing of an earlier PC or run.
 struct TestPc {
     explicit TestPc(const CardProfile& card = standard_card())
-        : machine(make_pc(card, ClockKind::virtual_time)), scope(*machine) {
+        : machine(make_pc(card)), scope(*machine) {
         restore_start_up_state();
     }
 

@@ -1,9 +1,10 @@
 // A card the show cannot use, or an address it cannot take, ends the page as the native program
-// ends: the same lines on the text screen, the same exit status.
+// ends: the same lines on the text screen, the same exit status. A flag's value turns it on or
+// off.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { openBrowser, openPage, runNative, waitForState } from "./support.mjs";
+import { openBrowser, openPage, runNative, scanOuts, waitForState } from "./support.mjs";
 
 let browser;
 before(async () => {
@@ -35,6 +36,15 @@ const BAD_ADDRESSES = [
   { query: "?clock=fast", option: "clock" },
   { query: "?loop=0", option: "loop", native: ["--loop=0"] },
   { query: "?seek=soon", option: "seek", native: ["--seek", "soon"] },
+  {
+    name: "repeated name",
+    query: "?card=standard&card=no-vbe",
+    option: "card",
+    native: ["--card", "standard", "--card", "no-vbe"],
+  },
+  { name: "repeated flag", query: "?crt&crt=0", option: "crt", native: ["--crt", "--crt=0"] },
+  { name: "unknown name", query: "?clock=virtual&cardx", option: "cardx", native: ["--cardx"] },
+  { query: "?start-paused=maybe", option: "start-paused" },
   // Natively --seek is for a view: with --headless the program would say that first.
   {
     name: "seek past the end of the passes",
@@ -57,11 +67,48 @@ for (const bad of BAD_ADDRESSES) {
       assert.equal(native.status, 64);
       assert.equal(
         output,
-        native.output.replace(`--${bad.option}:`, `${bad.option}:`).replace(" (see --help)", ""),
+        native.output.replace(`--${bad.option}`, bad.option).replace(" (see --help)", ""),
       );
     } else {
       assert.match(output, new RegExp(`^trails: ${bad.option}: must be `));
     }
+    await page.close();
+  });
+}
+
+// A flag's value says whether it is on, as --crt=0 does natively.
+const FLAGS = [
+  { query: "?crt=0&start-paused=false&square-pixels=off", crt: false, paused: false },
+  { query: "?crt=1&start-paused=no&square-pixels=0", crt: true, paused: false },
+  { query: "?crt=true&start-paused&seek=5", crt: true, paused: true },
+];
+
+for (const flags of FLAGS) {
+  test(`flags ${flags.query.slice(1)} are taken as on or off`, async () => {
+    const { page, errors } = await openPage(browser, `${flags.query}&clock=virtual`);
+    if (flags.paused) {
+      // Standing at the scan-out it sought.
+      await page.waitForFunction(() => window.trails.scanOuts === 6);
+      assert.equal(await page.evaluate(() => window.trails.state), "running");
+    } else {
+      await waitForState(page, "ended");
+      assert.equal(await page.evaluate(() => window.trails.status), 0);
+      assert.equal(await scanOuts(page), 2721);
+    }
+    const [width, height] = await page.evaluate(() => {
+      const canvas = document.getElementById("screen");
+      return [canvas.width, canvas.height];
+    });
+    if (flags.crt) {
+      assert.ok(width % 320 === 0 && height % 400 === 0, `a ${width}x${height} canvas`);
+    } else {
+      assert.deepEqual([width, height], [320, 200]);
+    }
+    assert.equal(
+      await page.evaluate(() => document.documentElement.classList.contains("square-pixels")),
+      false,
+    );
+    assert.deepEqual(errors, []);
     await page.close();
   });
 }

@@ -50,3 +50,24 @@ test("play again runs the show afresh, with the same frames", async () => {
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test("after a failed fetch of the program, play again fetches it again and plays", async () => {
+  const page = await browser.context.newPage();
+  let fetches = 0;
+  await page.route("**/trails.wasm", (route) => {
+    fetches += 1;
+    return fetches === 1 ? route.fulfill({ status: 503, body: "busy" }) : route.continue();
+  });
+  await page.goto(`${browser.address}?clock=virtual&key-at=300`);
+  await waitForState(page, "ended");
+  assert.match(await page.textContent("#output"), /trails\.wasm: 503/);
+  await page.click("#play-again");
+  await waitForState(page, "ended");
+  assert.equal(fetches, 2);
+  assert.equal(await page.evaluate(() => window.trails.status), 0);
+  assert.equal(
+    await page.evaluate(() => window.trails.frameHashes()),
+    await goldenHashes("hashes-key-300.txt"),
+  );
+  await page.close();
+});

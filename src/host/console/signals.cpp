@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <pthread.h>
+#include <unistd.h>
 
+#include "host/console/stray_files.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 
@@ -11,7 +14,12 @@ std::atomic<int> interrupts{0};
 std::atomic<bool> quit{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> stop_requested{false};
+std::atomic<int> continues{0};
+std::atomic<int> continues_at_stop{0};
 std::atomic<void (*)()> fatal_cleanup{nullptr};
+std::atomic<int> at_once_held{0};
+pthread_t run_thread{};
+std::atomic<bool> run_thread_known{false};
 std::function<void()> first_interrupt_action;
 bool first_interrupt_seen = false;
 
@@ -27,7 +35,12 @@ void on_resize(int) {
 }
 
 void on_terminal_stop(int) {
+    continues_at_stop.store(continues.load());
     stop_requested.store(true);
+}
+
+void on_continue(int) {
+    continues.fetch_add(1);
 }
 
 void on_fatal(int signal_number) {
@@ -39,9 +52,16 @@ void on_fatal(int signal_number) {
 }
 
 // The first stops the run where it next looks; one that comes while that is still on its way
-// (a run stuck where it does not look) is obeyed at once.
+// (a run stuck where it does not look) is obeyed at once, the run's temporaries taken away
+// first, unless the run is in a step that must not be cut in two. On the run's own thread, so
+// that it makes nothing meanwhile.
 void on_quit(int signal_number) {
-    if (quit.exchange(true)) {
+    if (run_thread_known.load() && !pthread_equal(pthread_self(), run_thread)) {
+        pthread_kill(run_thread, signal_number);
+        return;
+    }
+    if (quit.exchange(true) && at_once_held.load() == 0) {
+        remove_strays();
         on_fatal(signal_number);
     }
 }
@@ -53,21 +73,37 @@ void install(int signal_number, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     sigaction(signal_number, &action, nullptr);
 }
+
+// A signal the caller ignores (`nohup`, a shell's `trap '' INT`, a script's background job)
+// stays ignored: the caller has said that this run is not to be stopped by it.
+void install_unless_ignored(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+        return;
+    }
+    install(signal_number, handler, flags);
+}
 } // namespace
 
 void install_signal_handlers() {
+    run_thread = pthread_self();
+    run_thread_known.store(true);
     // Restarted system calls keep stdio writes whole; waits that must notice an interrupt use
     // poll, which a signal always interrupts.
     for (const int s : INTERRUPTS) {
-        install(s, on_interrupt, SA_RESTART);
+        install_unless_ignored(s, on_interrupt, SA_RESTART);
     }
-    install(SIGQUIT, on_quit, SA_RESTART);
+    install_unless_ignored(SIGQUIT, on_quit, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);
 }
 
 int interrupts_received() {
     return interrupts.load();
+}
+
+bool stop_at_once_asked() {
+    return quit.load() || interrupts.load() >= 2;
 }
 
 void stop_if_asked() {
@@ -89,12 +125,21 @@ void on_first_interrupt(std::function<void()> action) {
     first_interrupt_action = std::move(action);
 }
 
+AtOnceHeld::AtOnceHeld() {
+    at_once_held.fetch_add(1);
+}
+
+AtOnceHeld::~AtOnceHeld() {
+    at_once_held.fetch_sub(1);
+}
+
 bool take_terminal_resize() {
     return resized.exchange(false);
 }
 
 void catch_terminal_stop() {
-    install(SIGTSTP, on_terminal_stop, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
+    install_unless_ignored(SIGTSTP, on_terminal_stop, SA_RESTART);
 }
 
 bool take_terminal_stop() {
@@ -102,7 +147,16 @@ bool take_terminal_stop() {
 }
 
 void suspend_now() {
-    std::raise(SIGSTOP);
+    // A wrapper (a shell script, make) stops at Ctrl+Z at once, so `fg` may have continued the
+    // job before we got here: then there is nothing to stop for.
+    if (continues.load() != continues_at_stop.load()) {
+        return;
+    }
+    // The whole job stops, as its shell expects of Ctrl+Z; the signal is taken by this thread as
+    // the call returns, before the handler is back.
+    install(SIGTSTP, SIG_DFL, 0);
+    ::kill(0, SIGTSTP);
+    install(SIGTSTP, on_terminal_stop, SA_RESTART);
 }
 
 void set_fatal_signal_cleanup(void (*cleanup)()) {

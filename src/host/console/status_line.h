@@ -11,7 +11,6 @@ class StatusLine {
     StatusLine(const StatusLine&) = delete;
     StatusLine& operator=(const StatusLine&) = delete;
 
-    bool on_terminal() const { return on_terminal_; }
     // Replaces what the line shows.
     void show(const std::string& text);
     // Takes the line away, so that what is written next starts on a clean line.

@@ -20,8 +20,14 @@ constexpr int64_t RECORDER_SPIN_NS = 500'000;
 FrameHashLog::FrameHashLog(const std::string& path, int workers)
     : file_(path), ring_size_(2 * FRAMES_PER_BATCH * std::max(1, workers)),
       ring_(std::make_unique<Frame[]>(static_cast<size_t>(ring_size_))) {
-    for (int i = 0; i < std::max(1, workers); ++i) {
-        workers_.emplace_back([this] { hash_frames(); });
+    try {
+        for (int i = 0; i < std::max(1, workers); ++i) {
+            workers_.emplace_back([this] { hash_frames(); });
+        }
+    } catch (...) {
+        // A worker that cannot start: those that did are stopped before the failure goes on.
+        stop_workers();
+        throw;
     }
 }
 

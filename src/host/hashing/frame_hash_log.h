@@ -11,12 +11,9 @@
 #include "host/outputs/output_file.h"
 #include "platform/video_card.h"
 
-// One line per scan-out: "<index> <hash>", the hash as 16 lower-case hex digits, in the order
-// the scan-outs come (the hash `frame_hash` gives). Hashing a picture takes longer than the show
-// takes to make one, so `record` only copies the picture into a small ring of frames, leaving
-// out its black runs, and worker threads hash them, a batch at a time; the lines are written, in
-// order, by the thread that records, so a failing write throws HostError there, as those of its
-// file do. The recording thread takes no lock and, while the workers keep up, makes no system call.
+// One line per scan-out, "<index> <hash>" (`frame_hash` in 16 lower-case hex digits), in order.
+// Hashing is slower than the show, so `record` only keeps a copy for the workers; the lines are
+// written by the recording thread, so that a failed write throws HostError there.
 class FrameHashLog {
   public:
     explicit FrameHashLog(const std::string& path, int workers = default_workers());
@@ -31,9 +28,10 @@ class FrameHashLog {
     // gives it its name.
     void finish();
     void commit() { file_.commit(); }
+    // Hands the file to `all`, which gives it its name with the run's other outputs.
+    void stage(AllOrNone& all) { file_.stage(all); }
 
-    // One fewer than the processors, at most two: two keep up with the show on the virtual clock
-    // with room to spare, and every further busy processor slows the show's own.
+    // One fewer than the processors, at most two: two keep up, and more slow the show's own.
     static int default_workers();
 
   private:

@@ -67,11 +67,8 @@ uint64_t finished(const Chain& chain, const KeptPicture& picture) {
     return chain.had_top_bytes() ? hash_in_full(picture) : chain.hash;
 }
 
-// Four pictures of one size, their chains independent, so that their multiplications overlap
-// (each chain in a variable of its own: held in an array, they would be kept in memory, and the
-// loads and stores lengthen every chain). Where some have a run kept and others a black one,
-// the black ones go through the same steps over zero words, which multiply as the black run
-// does: the chains stay side by side.
+// Four independent chains so that their multiplications overlap, each in a variable of its own
+// (an array would live in memory); a black run beside a kept one goes through it as zero words.
 void hash_four_side_by_side(const KeptPicture* const* pictures, uint64_t* hashes) {
     static const uint32_t BLACK_RUN[WORDS_PER_RUN] = {};
     const KeptPicture& p0 = *pictures[0];
@@ -120,9 +117,8 @@ void hash_four_side_by_side(const KeptPicture* const* pictures, uint64_t* hashes
     hashes[3] = finished(c3, p3);
 }
 
-// The copy is read once, by a worker on another processor: stores that bypass the caches write
-// it without first fetching the lines a worker last read, and leave the show's own data in this
-// processor's caches.
+// A worker on another processor reads the copy once: stores that bypass the caches leave the
+// show's own data in this processor's caches.
 uint32_t* keep_runs(const uint32_t* from, size_t runs, uint32_t* to,
                     std::vector<uint64_t>& kept_runs) {
 #if defined(__SSE2__)

@@ -5,11 +5,9 @@
 
 #include "platform/video_card.h"
 
-// A picture as the hash log keeps it until it is hashed: its runs of 16 words (64 bytes) that
-// are not all zero, in order, one bit per run saying whether it was kept, and the words after the
-// last whole run. In the show's pictures about two runs in five are black: leaving them out
-// makes the copy, which the show's thread waits for, that much shorter, and a black run hashes
-// in one multiply.
+// A picture as the hash log keeps it until it is hashed: its 16-word runs that are not all zero,
+// a bit per run saying whether it was kept, and the words after the last whole run. Leaving the
+// black runs out shortens the copy that the show's thread waits for.
 struct KeptPicture {
     int64_t index = 0;
     size_t words = 0;

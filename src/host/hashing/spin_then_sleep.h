@@ -5,16 +5,10 @@
 #include <functional>
 #include <mutex>
 
-// Threads that wait for a condition another thread makes true, usually within microseconds.
-// A waiter looks again and again for a while before it sleeps, and the thread that makes the
-// condition true wakes a sleeper only when too few are still looking: waking a sleeping thread
-// costs the waking one a system call, which a thread that is to keep pace with the show cannot
-// afford on every frame.
-//
-// The condition must read, and whoever makes it true must write, sequentially consistent
-// atomics (the default order), and must call `notify_one` or `notify_all` after the write. A waiter
-// counts itself asleep before it stops counting as looking and then looks at the condition once
-// more, so that either it sees the write or the writer sees it asleep.
+// A wait for a condition that comes true within microseconds: the waiter looks for a while
+// before it sleeps, since waking a sleeper costs the waker a system call it cannot spare a frame.
+// The condition is read and written as sequentially consistent atomics, with a notify after the
+// write: a waiter counts itself asleep, then looks once more, so one of the two sees the other.
 class SpinThenSleep {
   public:
     void wait(const std::function<bool()>& ready, int64_t spin_ns);

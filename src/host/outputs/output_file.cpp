@@ -13,12 +13,35 @@
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/all_or_none.h"
+#include "host/outputs/reader_write.h"
 
 namespace {
-mode_t new_file_mode() {
+// The umask can only be read by setting it: done once, as the program starts and before any
+// thread does, since a thread (or a child it starts) would make its files with the mask cleared.
+const mode_t process_umask = [] {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0644 & ~mask;
+    return mask;
+}();
+
+mode_t new_file_mode() {
+    return 0644 & ~process_umask;
+}
+
+// What the sticky bit of a folder allows: only the file's owner, the folder's and root may
+// replace a file there. Checked now, as the rename that would fail comes at the very end.
+void check_replaceable(const std::string& shown, const OutputTarget& target) {
+    if (target.kind != OutputTarget::Kind::regular || ::geteuid() == 0 ||
+        target.owner == ::geteuid()) {
+        return;
+    }
+    struct stat folder {};
+    if (::stat(folder_of(target.path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+        folder.st_uid != ::geteuid()) {
+        throw HostError{EXIT_CANNOT_CREATE,
+                        shown + ": cannot be replaced: another user's file in a sticky folder"};
+    }
 }
 
 void pause_briefly() {
@@ -29,12 +52,17 @@ void pause_briefly() {
 
 OutputFile::OutputFile(std::string path, Writer writer)
     : path_(std::move(path)), target_(find_output_target(path_)) {
+    check_replaceable(path_, target_);
     if (in_place()) {
         open_in_place();
     } else {
         create_temporary();
     }
     if (writer == Writer::this_process) {
+        if (in_place()) {
+            // Our own open of it: no one else's writes become non-blocking.
+            ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+        }
         stream_ = ::fdopen(descriptor_, "wb");
         if (stream_ == nullptr) {
             fail(EXIT_CANNOT_CREATE, errno);
@@ -47,12 +75,17 @@ OutputFile::OutputFile(std::string path, Writer writer)
 
 void OutputFile::create_temporary() {
     std::string pattern = temporary_beside(target_.path, ".partial-");
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        fail(EXIT_CANNOT_CREATE, errno);
+    {
+        const AtOnceHeld held; // made and registered in one step
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
+            fail(EXIT_CANNOT_CREATE, errno);
+        }
+        temporary_ = Stray(Stray::Kind::file, pattern);
+        descriptor_ = fd;
     }
-    temporary_ = pattern;
-    descriptor_ = fd;
+    temporary_path_ = pattern;
+    const int fd = descriptor_;
     if (target_.kind != OutputTarget::Kind::regular) {
         ::fchmod(fd, new_file_mode());
         return;
@@ -111,6 +144,13 @@ void OutputFile::write(const void* data, size_t bytes) {
     if (stream_ == nullptr) {
         throw HostError{EXIT_WRITE_FAILED, path_ + ": written after it was closed"};
     }
+    if (in_place()) {
+        // Past stdio, which would block in the write for as long as the reader takes nothing.
+        if (const int error = write_to_reader(descriptor_, data, bytes, path_); error != 0) {
+            fail(EXIT_WRITE_FAILED, error);
+        }
+        return;
+    }
     if (std::fwrite(data, 1, bytes, stream_) != bytes) {
         fail(EXIT_WRITE_FAILED, errno);
     }
@@ -147,10 +187,20 @@ void OutputFile::finish() {
 void OutputFile::commit() {
     finish();
     if (!temporary_.empty()) {
-        if (std::rename(temporary_.c_str(), target_.path.c_str()) != 0) {
+        if (std::rename(temporary_path_.c_str(), target_.path.c_str()) != 0) {
             fail(EXIT_WRITE_FAILED, errno);
         }
-        temporary_.clear();
+        temporary_.release();
+        temporary_path_.clear();
+    }
+}
+
+void OutputFile::stage(AllOrNone& all) {
+    finish();
+    if (!temporary_.empty()) {
+        all.rename(temporary_path_, target_.path, path_);
+        all.take(std::move(temporary_));
+        temporary_path_.clear();
     }
 }
 
@@ -162,10 +212,8 @@ void OutputFile::abandon() {
     if (descriptor_ >= 0) {
         ::close(std::exchange(descriptor_, -1));
     }
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    temporary_.remove();
+    temporary_path_.clear();
     finished_ = true;
 }
 

@@ -2,7 +2,10 @@
 #include <cstdio>
 #include <string>
 
+#include "host/console/stray_files.h"
 #include "host/outputs/output_target.h"
+
+class AllOrNone;
 
 // An output file that appears under its name only once it is complete and the run keeps it:
 // it is written under a temporary name beside the file and renamed onto it by `commit`, so a
@@ -18,8 +21,8 @@ class OutputFile {
     };
 
     // Creates the file under its temporary name, or opens the device or FIFO (waiting for the
-    // FIFO's reader); throws HostError: 73 when it cannot be, 130 or 131 when the wait for a
-    // reader is interrupted.
+    // FIFO's reader); throws HostError: 73 when it cannot be (or a file there could not be
+    // replaced), 130 or 131 when the wait for a reader is interrupted.
     explicit OutputFile(std::string path, Writer writer = Writer::this_process);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -27,19 +30,22 @@ class OutputFile {
 
     // Written in place: another process writes to `descriptor()`, not to a path.
     bool in_place() const { return target_.kind == OutputTarget::Kind::in_place; }
-    const std::string& write_path() const { return temporary_; }
+    const std::string& write_path() const { return temporary_path_; }
     int descriptor() const { return descriptor_; }
     // In place, and the reader of that pipe or FIFO has gone.
     bool reader_gone() const;
 
     // Throws HostError: 74 when the write fails, 141 (and no message) when the pipe or FIFO it
-    // goes to was closed by its reader.
+    // goes to was closed by its reader; in place, as `write_to_reader` does when the run must
+    // stop while the reader takes nothing.
     void write(const void* data, size_t bytes);
     // Flushes and closes what was written, under the temporary name; throws as `write` does.
     void finish();
     // Finishes, then gives the file its name; throws HostError (74), leaving nothing, when
     // that fails.
     void commit();
+    // Finishes, then hands the file to `all`, which gives it its name with the run's others.
+    void stage(AllOrNone& all);
     // Removes what was written (the temporary file), leaving nothing under either name; a
     // `commit` after it does nothing.
     void abandon();
@@ -55,7 +61,8 @@ class OutputFile {
 
     std::string path_;
     OutputTarget target_;
-    std::string temporary_;
+    std::string temporary_path_;
+    Stray temporary_;
     int descriptor_ = -1;
     FILE* stream_ = nullptr;
     bool finished_ = false;

@@ -24,13 +24,31 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// What the kernel will not follow (with fs.protected_symlinks): a link in a sticky folder
+// that all may write, owned by neither the folder's owner nor the one who follows it. Such a
+// link could point anywhere its owner liked.
+bool shared_folder_forbids(const std::string& link, const struct stat& link_info) {
+    struct stat folder {};
+    if (::stat(folder_of(link).c_str(), &folder) != 0) {
+        return false;
+    }
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return shared && link_info.st_uid != folder.st_uid && link_info.st_uid != ::geteuid();
+}
+
 // Follows the symbolic links that `path` names, one after the other, to the name where they
-// end (which need not be there). False on a loop.
-bool follow_links(std::string& path) {
+// end (which need not be there). False on a loop. With `original`, a link that the kernel would
+// refuse to follow is refused (HostError 73, naming `original`).
+bool follow_links(std::string& path, const std::string* original = nullptr) {
     for (int hops = 0; hops < MOST_LINKS; ++hops) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return true;
+        }
+        if (original != nullptr && shared_folder_forbids(path, info)) {
+            cannot_be_output(
+                *original, (path == *original ? std::string() : path + ": ") +
+                               "a link of another user's in a shared sticky folder; not followed");
         }
         std::string target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
@@ -70,7 +88,7 @@ OutputTarget find_output_target(const std::string& path) {
             cannot_be_output(path, std::strerror(errno));
         }
         std::string end = path;
-        if (!follow_links(end)) {
+        if (!follow_links(end, &path)) {
             cannot_be_output(path, std::strerror(ELOOP));
         }
         return {OutputTarget::Kind::absent, end};
@@ -78,12 +96,13 @@ OutputTarget find_output_target(const std::string& path) {
     if (S_ISDIR(seen.st_mode)) {
         cannot_be_output(path, "is a directory");
     }
+    std::string end = path;
+    const bool ended = follow_links(end, &path);
     if (!S_ISREG(seen.st_mode)) {
         return {OutputTarget::Kind::in_place, path};
     }
-    std::string end = path;
     struct stat at_end {};
-    if (!follow_links(end) || ::stat(end.c_str(), &at_end) != 0 || at_end.st_dev != seen.st_dev ||
+    if (!ended || ::stat(end.c_str(), &at_end) != 0 || at_end.st_dev != seen.st_dev ||
         at_end.st_ino != seen.st_ino) {
         // A link that the kernel follows by other means than its text (/proc/self/fd/N to a
         // file removed since): the file can only be reached through it.

@@ -1,5 +1,11 @@
 #include "host/outputs/scan_out_output.h"
 
+void ScanOutOutput::commit() {
+    AllOrNone all;
+    stage(all);
+    all.commit();
+}
+
 std::string missing_range(const std::string& path, const ScanOutSelection& selection,
                           int64_t scan_outs) {
     const ScanOutRange& range = selection.range;

@@ -3,6 +3,7 @@
 
 #include "host/core/host_error.h"
 #include "host/core/scan_out_range.h"
+#include "host/outputs/all_or_none.h"
 #include "platform/video_card.h"
 
 // A file, or a set of files, that a run makes from its scan-outs. A write that fails throws
@@ -18,8 +19,11 @@ class ScanOutOutput {
     // The show is over: completes what was written, still under temporary names. An output
     // that got nothing to make leaves nothing.
     virtual void finish() = 0;
-    // The run keeps its outputs: every file takes its name.
-    virtual void commit() = 0;
+    // The run keeps its outputs: every file is handed to `all`, which gives them their names
+    // together with the run's other outputs, all or none.
+    virtual void stage(AllOrNone& all) = 0;
+    // This output alone keeps its files: all of them or none (HostError as AllOrNone::commit).
+    void commit();
 };
 
 // Which scan-outs a recording takes: those of a range, every `step`-th from its first.

@@ -14,7 +14,7 @@ class TimingLog final : public ScanOutOutput {
     void take(const ScanOut& picture) override;
     std::string missing(int64_t) const override { return {}; }
     void finish() override;
-    void commit() override { file_.commit(); }
+    void stage(AllOrNone& all) override { file_.stage(all); }
 
   private:
     OutputFile file_;

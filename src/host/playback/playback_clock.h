@@ -5,18 +5,9 @@
 
 #include "platform/clock.h"
 
-// The clock the emulated PC runs on in front of a watcher: the front end's own clock (the wall
-// clock, a display's refresh, a page's clock), which the watcher can stop, step on by one
-// retrace, and run ahead of on virtual time.
-//
-// - Paused, the PC's time stands still: a wait for a later moment keeps calling `idle` (where
-//   the front end takes its events and sleeps a little) until the clock is resumed, and on
-//   resume time goes on from where it stood, so no retrace is skipped.
-// - A step lets time run to the start of the next retrace and stand still there. The PC waits
-//   only for changes of the retrace state, so every wait while paused ends at or before that
-//   moment or after it, never across it.
-// - Fast, time moves only when the PC waits, as on the virtual clock, until the fast run ends;
-//   then time goes on in step with the front end's clock from where it had got to.
+// The front end's clock as a watcher drives it: paused, time stands and a wait calls `idle` until
+// resumed; a step lets time run to the next retrace's start; fast, time moves only as the PC
+// waits. Afterwards time goes on from where it stood, so no retrace is skipped.
 class PlaybackClock final : public Clock {
   public:
     PlaybackClock(std::unique_ptr<Clock> paced, std::function<void()> idle);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/core/show_length.h"
 #include "host/image/bitmap_font.h"
 #include "host/png/png_file.h"
 
 namespace {
 constexpr int SCAN_OUTS_PER_THUMBNAIL = 70; // one a second
+// Those of a whole show: the most a sheet holds.
+constexpr size_t MOST_THUMBNAILS =
+    (SHOW_SCAN_OUTS + SCAN_OUTS_PER_THUMBNAIL - 1) / SCAN_OUTS_PER_THUMBNAIL;
 constexpr int COLUMNS = 6;
 constexpr int GAP = 8;
 constexpr int LABEL_HEIGHT = GLYPH_HEIGHT + 5;
@@ -27,14 +31,23 @@ std::string time_text(int64_t scan_out) {
 } // namespace
 
 ContactSheet::ContactSheet(const std::string& path, Ratio aspect, NewFolders& folders)
-    : thumbnail_size_{160, 160 * aspect.den / aspect.num}, file_(folders.make_folder_of(path)) {}
+    : thumbnail_size_{160, 160 * aspect.den / aspect.num}, file_(folders.make_folder_of(path)),
+      interval_(SCAN_OUTS_PER_THUMBNAIL) {}
 
 void ContactSheet::take(const ScanOut& picture) {
     scan_outs_ = picture.index + 1;
-    if (picture.index % SCAN_OUTS_PER_THUMBNAIL == 0) {
-        thumbnails_.push_back({picture.index, scale_area(picture.pixels, picture.width,
-                                                         picture.height, thumbnail_size_)});
+    if (picture.index % interval_ != 0) {
+        return;
     }
+    if (thumbnails_.size() == MOST_THUMBNAILS) {
+        interval_ *= 2;
+        std::erase_if(thumbnails_, [&](const Thumbnail& t) { return t.scan_out % interval_ != 0; });
+        if (picture.index % interval_ != 0) {
+            return;
+        }
+    }
+    thumbnails_.push_back({picture.index, scale_area(picture.pixels, picture.width, picture.height,
+                                                     thumbnail_size_)});
 }
 
 Picture ContactSheet::compose() const {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/outputs/output_target.h"
@@ -15,10 +16,19 @@ NewFolders::~NewFolders() {
     }
 }
 
+void NewFolders::keep() {
+    made_.clear();
+    strays_.clear();
+}
+
 bool NewFolders::make(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0777) == 0) {
-        made_.push_back(folder);
-        return true;
+    {
+        const AtOnceHeld held; // made and registered in one step
+        if (::mkdir(folder.c_str(), 0777) == 0) {
+            made_.push_back(folder);
+            strays_.emplace_back(Stray::Kind::empty_folder, folder);
+            return true;
+        }
     }
     const int error = errno;
     struct stat info {};

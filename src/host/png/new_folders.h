@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "host/console/stray_files.h"
+
 // The folders that picture outputs make for themselves, one level deep (the folder's own
 // parent must be there): made by mkdir, which in one step either makes a folder of our own or
 // finds one there. A folder made here is taken away again, if it is left empty, unless the run
@@ -19,8 +21,9 @@ class NewFolders {
     // Makes the folder that the file `path` goes in; returns `path`.
     const std::string& make_folder_of(const std::string& path);
     // The run keeps its outputs: the folders made stay.
-    void keep() { made_.clear(); }
+    void keep();
 
   private:
     std::vector<std::string> made_;
+    std::vector<Stray> strays_; // the same, for a run stopped at once
 };

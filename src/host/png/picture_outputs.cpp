@@ -1,15 +1,19 @@
 #include "host/png/picture_outputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/core/show_length.h"
 #include "host/png/png_file.h"
 
 Picture picture_at_size(const ScanOut& picture, std::optional<PixelSize> size) {
@@ -68,10 +72,10 @@ void Screenshots::finish() {
     }
 }
 
-void Screenshots::commit() {
+void Screenshots::stage(AllOrNone& all) {
     for (Pending& shot : pending_) {
         if (shot.taken) {
-            shot.file->commit();
+            shot.file->stage(all);
         }
     }
 }
@@ -81,34 +85,76 @@ bool is_picture_name(const std::string& name) {
     return digits != std::string::npos && digits >= 5 && name.substr(digits) == ".png";
 }
 
+std::string picture_name(int64_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%05lld.png", static_cast<long long>(index));
+    return name;
+}
+
+bool is_picture_before(const std::string& name, int64_t count) {
+    if (!is_picture_name(name) || name.size() > 20) {
+        return false;
+    }
+    const long long index = std::strtoll(name.c_str(), nullptr, 10);
+    return index < count && picture_name(index) == name;
+}
+
+namespace {
+// The names of DIR's entries, with `keep` deciding which.
+template <class Keep> std::vector<std::string> entries_of(const std::string& directory, Keep keep) {
+    std::vector<std::string> found;
+    if (DIR* folder = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (keep(std::string(entry->d_name))) {
+                found.push_back(entry->d_name);
+            }
+        }
+        ::closedir(folder);
+    }
+    return found;
+}
+} // namespace
+
 PngDirectory::PngDirectory(std::string directory, std::optional<PixelSize> size, Ratio aspect,
                            NewFolders& folders)
     : directory_(std::move(directory)), size_(size), aspect_(aspect) {
     folders.make(directory_);
+    // What stands under a picture's name must be replaceable at the end: found out now.
+    const bool sticky_for_us = [&] {
+        struct stat info {};
+        return ::geteuid() != 0 && ::stat(directory_.c_str(), &info) == 0 &&
+               (info.st_mode & S_ISVTX) != 0 && info.st_uid != ::geteuid();
+    }();
+    for (const std::string& name : entries_of(directory_, [](const std::string& name) {
+             return is_picture_before(name, SHOW_SCAN_OUTS);
+         })) {
+        const std::string path = directory_ + "/" + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            throw HostError{EXIT_CANNOT_CREATE, path + ": is a directory, where a picture goes"};
+        }
+        if (sticky_for_us && info.st_uid != ::geteuid()) {
+            throw HostError{EXIT_CANNOT_CREATE,
+                            path + ": cannot be replaced: another user's file in a sticky folder"};
+        }
+    }
     std::string pattern = directory_ + "/.partial-XXXXXX";
+    const AtOnceHeld held; // made and registered in one step
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw HostError{EXIT_CANNOT_CREATE, directory_ + ": " + std::strerror(errno)};
     }
-    work_ = pattern;
-}
-
-PngDirectory::~PngDirectory() {
-    if (work_.empty()) {
-        return;
-    }
-    for (const std::string& name : names_) {
-        ::unlink((work_ + "/" + name).c_str());
-    }
-    ::rmdir(work_.c_str());
+    work_ = Stray(Stray::Kind::folder, pattern);
 }
 
 void PngDirectory::take(const ScanOut& picture) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%05lld.png", static_cast<long long>(picture.index));
+    const std::string name = picture_name(picture.index);
     const Picture sized = picture_at_size(picture, size_);
     try {
-        save_png(work_ + "/" + name, sized, sample_aspect({sized.width, sized.height}, aspect_),
-                 PngCompression::fast);
+        save_png(std::string(work_.path()) + "/" + name, sized,
+                 sample_aspect({sized.width, sized.height}, aspect_), PngCompression::fast);
     } catch (HostError& failure) {
         // The folder was writable when the run began: a frame it no longer takes is a
         // failed write of this output, not a file that could not be made.
@@ -120,33 +166,30 @@ void PngDirectory::take(const ScanOut& picture) {
     names_.push_back(name);
 }
 
-void PngDirectory::commit() {
-    std::vector<std::string> earlier;
-    if (DIR* folder = ::opendir(directory_.c_str())) {
-        while (const dirent* entry = ::readdir(folder)) {
-            if (is_picture_name(entry->d_name)) {
-                earlier.push_back(entry->d_name);
-            }
-        }
-        ::closedir(folder);
-    }
-    for (const std::string& name : names_) {
-        if (std::rename((work_ + "/" + name).c_str(), (directory_ + "/" + name).c_str()) != 0) {
-            throw HostError{EXIT_WRITE_FAILED,
-                            directory_ + "/" + name + ": " + std::strerror(errno)};
-        }
-    }
+void PngDirectory::stage(AllOrNone& all) {
+    const int64_t count = std::max<int64_t>(SHOW_SCAN_OUTS, static_cast<int64_t>(names_.size()));
     const std::set<std::string> made(names_.begin(), names_.end());
-    names_.clear();
+    // An earlier run's pictures: regular files under names a run gives them, not this run's.
+    const std::vector<std::string> earlier = entries_of(directory_, [&](const std::string& name) {
+        struct stat info {};
+        return is_picture_before(name, count) &&
+               ::lstat((directory_ + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    });
+    const std::string work = work_.path();
+    for (const std::string& name : names_) {
+        all.rename(work + "/" + name, directory_ + "/" + name, directory_ + "/" + name);
+    }
     for (const std::string& name : earlier) {
         if (made.count(name) == 0) {
-            ::unlink((directory_ + "/" + name).c_str());
+            all.remove(directory_ + "/" + name);
         }
     }
-    ::rmdir(work_.c_str());
-    work_.clear();
+    names_.clear();
+    all.take(std::move(work_));
     if (!earlier.empty()) {
-        warn(directory_ + ": cleared the " + std::to_string(earlier.size()) +
-             " pictures (NNNNN.png) of an earlier run");
+        all.after([directory = directory_, cleared = earlier.size()] {
+            warn(directory + ": cleared the " + std::to_string(cleared) +
+                 " pictures (NNNNN.png) of an earlier run");
+        });
     }
 }

@@ -20,7 +20,7 @@ class Screenshots final : public ScanOutOutput {
     void take(const ScanOut& picture) override;
     std::string missing(int64_t scan_outs) const override;
     void finish() override;
-    void commit() override;
+    void stage(AllOrNone& all) override;
 
   private:
     struct Pending {
@@ -34,23 +34,26 @@ class Screenshots final : public ScanOutOutput {
 };
 
 // --png-dir: every scan-out as DIR/NNNNN.png. DIR is made when it is not there; when it is,
-// the pictures of this run replace those of an earlier one (only files named so: NNNNN.png)
-// once the run keeps its outputs, and the user is told. Until then the pictures wait in a
-// work folder inside DIR.
+// the pictures of this run replace those of an earlier one once the run keeps its outputs, and
+// the user is told. Only what a run writes goes: regular files under the exact names of the
+// scan-outs of one whole show (or of this run, when it made more), never a link nor a file
+// named otherwise. Until then the pictures wait in a work folder inside DIR.
 class PngDirectory final : public ScanOutOutput {
   public:
-    // Throws HostError (73) when DIR or its work folder cannot be made.
+    // Throws HostError (73) when DIR or its work folder cannot be made, or when a picture's
+    // name there is taken by something that cannot be replaced (a folder, another user's file
+    // in a sticky DIR).
     PngDirectory(std::string directory, std::optional<PixelSize> size, Ratio aspect,
                  NewFolders& folders);
-    ~PngDirectory() override; // takes the work folder away with what is in it
+    ~PngDirectory() override { work_.remove(); } // the work folder, with what is in it
     void take(const ScanOut& picture) override;
     std::string missing(int64_t) const override { return {}; }
     void finish() override {}
-    void commit() override;
+    void stage(AllOrNone& all) override;
 
   private:
     std::string directory_;
-    std::string work_;
+    Stray work_; // the work folder, taken away with what is in it
     std::optional<PixelSize> size_;
     Ratio aspect_;
     std::vector<std::string> names_; // of the pictures in the work folder
@@ -59,6 +62,10 @@ class PngDirectory final : public ScanOutOutput {
 // Whether `name` is one of the names --png-dir gives its pictures: NNNNN.png (five digits or
 // more).
 bool is_picture_name(const std::string& name);
+// The name --png-dir gives scan-out `index`, and whether `name` is exactly that of a scan-out
+// before `count`.
+std::string picture_name(int64_t index);
+bool is_picture_before(const std::string& name, int64_t count);
 
 // The picture at the size asked for (nearest neighbour), or as the card made it, and the
 // shape of its pixels when it fills the display aspect.

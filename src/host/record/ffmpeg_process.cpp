@@ -88,7 +88,14 @@ void FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     reset_signals(attributes);
-    const int result = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    int result = 0;
+    {
+        const AtOnceHeld held; // started and registered in one step
+        result = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+        if (result == 0) {
+            group_ = Stray(pid_);
+        }
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (reads_input) {
@@ -219,9 +226,11 @@ void FfmpegProcess::finish() {
         }
         const pid_t done = ::waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
+            group_.release();
             break;
         }
         if (done < 0 && errno != EINTR) {
+            group_.release();
             pid_ = -1;
             fail(EXIT_WRITE_FAILED, std::string("lost track of ffmpeg: ") + std::strerror(errno));
         }
@@ -274,6 +283,7 @@ void FfmpegProcess::kill() {
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
+        group_.release();
         pid_ = -1;
     }
 }

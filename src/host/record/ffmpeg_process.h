@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/console/stray_files.h"
+
 // One run of the `ffmpeg` program, started without a shell, in its own process group so that
 // a Ctrl+C at the terminal reaches only trails (which decides how the recording ends). Its
 // messages are kept for the error line. When it reads frames, a thread of ours feeds them to
@@ -50,6 +52,7 @@ class FfmpegProcess {
 
     std::string subject_;
     pid_t pid_ = -1;
+    Stray group_; // its process group, killed by a run stopped at once
     int input_ = -1;
     FILE* messages_ = nullptr;
 

@@ -1,5 +1,6 @@
 #include "host/record/ffmpeg_recorder.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +17,19 @@
 namespace {
 constexpr int SCAN_OUTS_PER_SECOND = 70;
 
+// A path as ffmpeg must read it: a name of a file, never a protocol ("pipe:", "md5:") nor an
+// option (a leading dash), whatever the user called it.
+std::string file_argument(const std::string& path) {
+    return "file:" + path;
+}
+
 std::string size_text(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // A work directory beside the recording, or in the temporary directory when the recording
 // goes to a device or a FIFO.
-std::string make_work_directory(const OutputFile& file) {
+Stray make_work_directory(const OutputFile& file) {
     std::string pattern;
     if (!file.in_place()) {
         pattern = temporary_beside(file.target_path(), ".work-");
@@ -30,10 +37,11 @@ std::string make_work_directory(const OutputFile& file) {
         const char* tmp = std::getenv("TMPDIR");
         pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trails-XXXXXX";
     }
+    const AtOnceHeld held; // made and registered in one step
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw HostError{EXIT_CANNOT_CREATE, pattern + ": " + std::strerror(errno)};
     }
-    return pattern;
+    return Stray(Stray::Kind::folder, pattern);
 }
 } // namespace
 
@@ -57,7 +65,8 @@ FfmpegRecorder::FfmpegRecorder(const std::string& path, RecordingFormat format,
         // GIF delays are whole hundredths of a second: 70 a second cannot be kept, 35 can.
         selection_.step = 2;
         // Made last: the destructor, which removes it, does not run if the constructor throws.
-        work_directory_ = make_work_directory(file_);
+        work_ = make_work_directory(file_);
+        work_directory_ = work_.path();
     }
 }
 
@@ -70,6 +79,7 @@ std::vector<std::string> FfmpegRecorder::input_arguments(const ScanOut& first) c
     const int rate = static_cast<int>(SCAN_OUTS_PER_SECOND / selection_.step);
     // The words are 0x00RRGGBB in memory order blue, green, red, unused: bgr0. Called bgra,
     // the zero byte would be an alpha of 0, and a GIF would come out wholly transparent.
+    static_assert(std::endian::native == std::endian::little, "the frames go out as they lie");
     return {"-hide_banner",
             "-nostdin",
             "-loglevel",
@@ -124,7 +134,7 @@ std::vector<std::string> FfmpegRecorder::video_arguments(const ScanOut& first) c
 }
 
 std::string FfmpegRecorder::output_argument() const {
-    return file_.in_place() ? "pipe:1" : file_.write_path();
+    return file_.in_place() ? "pipe:1" : file_argument(file_.write_path());
 }
 
 int FfmpegRecorder::output_descriptor() const {
@@ -135,8 +145,8 @@ std::vector<std::string> FfmpegRecorder::palette_pass_arguments(const ScanOut& f
     std::vector<std::string> arguments = input_arguments(first);
     arguments.insert(arguments.end(),
                      {"-vf", "palettegen=stats_mode=full", "-update", "1", "-f", "image2", "-y",
-                      work_directory_ + "/palette.png", "-c:v", "ffv1", "-f", "matroska", "-y",
-                      work_directory_ + "/frames.mkv"});
+                      file_argument(work_directory_ + "/palette.png"), "-c:v", "ffv1", "-f",
+                      "matroska", "-y", file_argument(work_directory_ + "/frames.mkv")});
     return arguments;
 }
 
@@ -147,8 +157,8 @@ std::vector<std::string> FfmpegRecorder::gif_pass_arguments() const {
                                "diff_mode=rectangle";
     return {"-hide_banner", "-nostdin",
             "-loglevel",    "error",
-            "-i",           work_directory_ + "/frames.mkv",
-            "-i",           work_directory_ + "/palette.png",
+            "-i",           file_argument(work_directory_ + "/frames.mkv"),
+            "-i",           file_argument(work_directory_ + "/palette.png"),
             "-lavfi",       filter,
             "-f",           "gif",
             "-y",           output_argument()};
@@ -212,17 +222,14 @@ void FfmpegRecorder::finish() {
     file_.finish();
 }
 
-void FfmpegRecorder::commit() {
-    file_.commit();
+void FfmpegRecorder::stage(AllOrNone& all) {
+    file_.stage(all);
 }
 
 void FfmpegRecorder::remove_work_directory() {
     if (work_directory_.empty()) {
         return;
     }
-    for (const char* name : {"/palette.png", "/frames.mkv"}) {
-        ::unlink((work_directory_ + name).c_str());
-    }
-    ::rmdir(work_directory_.c_str());
+    work_.remove();
     work_directory_.clear();
 }

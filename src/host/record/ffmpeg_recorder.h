@@ -24,7 +24,7 @@ class FfmpegRecorder final : public ScanOutOutput {
     void take(const ScanOut& picture) override;
     std::string missing(int64_t scan_outs) const override;
     void finish() override;
-    void commit() override;
+    void stage(AllOrNone& all) override;
 
   private:
     std::vector<std::string> input_arguments(const ScanOut& first) const;
@@ -47,6 +47,7 @@ class FfmpegRecorder final : public ScanOutOutput {
     Ratio pixel_aspect_;
     OutputFile file_;
     std::string work_directory_;
+    Stray work_; // the work directory, registered
     FfmpegProcess encoder_;
     bool started_ = false;
     int64_t frames_ = 0;

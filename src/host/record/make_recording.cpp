@@ -24,7 +24,7 @@ class CrtRecording final : public ScanOutOutput {
     }
     std::string missing(int64_t scan_outs) const override { return recording_->missing(scan_outs); }
     void finish() override { recording_->finish(); }
-    void commit() override { recording_->commit(); }
+    void stage(AllOrNone& all) override { recording_->stage(all); }
 
   private:
     std::unique_ptr<ScanOutOutput> recording_;

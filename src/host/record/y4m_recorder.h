@@ -14,7 +14,7 @@ class Y4mRecorder final : public ScanOutOutput {
     void take(const ScanOut& picture) override;
     std::string missing(int64_t scan_outs) const override;
     void finish() override;
-    void commit() override { file_.commit(); }
+    void stage(AllOrNone& all) override { file_.stage(all); }
 
   private:
     void write_header();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -113,10 +114,18 @@ void leave_picture() {
 }
 
 void restore() {
+    // By Ctrl+Z the shell may have the terminal already (a wrapper stops at once): a process of
+    // the background that changes it would be stopped by SIGTTOU half-way.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGTTOU, &ignore, &previous);
     leave_picture();
     if (input_changed.exchange(false)) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_input);
     }
+    ::sigaction(SIGTTOU, &previous, nullptr);
 }
 
 } // namespace terminal_screen

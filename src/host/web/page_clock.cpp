@@ -1,13 +1,19 @@
 #include "host/web/page_clock.h"
 
+#include <cmath>
+
 #include "host/web/page_bridge.h"
 
 namespace {
 // How long the PC keeps the browser waiting at most: less than an animation frame.
 constexpr double TURN_MS = 12;
 
+// Whole milliseconds and the rest apart: a double holds whole nanoseconds exactly only up
+// to about 104 days.
 int64_t dots_at(double ms) {
-    return nanoseconds_to_dots(static_cast<int64_t>(ms * 1e6));
+    const double whole = std::floor(ms);
+    return nanoseconds_to_dots(static_cast<int64_t>(whole) * 1'000'000 +
+                               static_cast<int64_t>((ms - whole) * 1e6));
 }
 double ms_at(int64_t dots) {
     return static_cast<double>(dots_to_nanoseconds(dots)) / 1e6;

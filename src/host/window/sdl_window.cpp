@@ -85,8 +85,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
     // Interrupts are trails' own business: they wind the show down rather than close a window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!settings.vsync) {
-        // Without a GPU, SDL's accelerated paths go through a software GL stack that costs a
-        // core; the window surface with our own scaler costs a few per cent.
+        // Without a GPU, SDL's accelerated paths go through a software GL stack: the window
+        // surface with our own scaler is far cheaper (docs/performance.md).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -140,6 +140,7 @@ SdlWindow::~SdlWindow() {
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
+    stop_watching_x11_errors();
     // With a renderer, its GL driver stays loaded until the process ends: unloading it makes
     // what the driver keeps for itself look like leaks of unknown origin to the leak checker.
     if (renderer_ == nullptr) {

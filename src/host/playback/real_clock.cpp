@@ -1,6 +1,7 @@
-#include "platform/clock.h"
+#include "host/playback/real_clock.h"
 
 #include <cerrno>
+#include <ctime>
 
 namespace {
 int64_t to_nanoseconds(const timespec& t) {
@@ -14,12 +15,14 @@ int64_t read_clock(clockid_t clock) {
 }
 } // namespace
 
-RealClock::RealClock(int64_t longest_lag) : longest_lag_ns_(dots_to_nanoseconds(longest_lag)) {}
+RealClock::RealClock(int64_t longest_lag, int64_t switched_on_at)
+    : longest_lag_ns_(dots_to_nanoseconds(longest_lag)),
+      pc_at_mark_(dots_to_nanoseconds(switched_on_at)) {}
 
 int64_t RealClock::pc_time() {
     if (!started_) {
         started_ = true;
-        wall_start_ = read_clock(CLOCK_MONOTONIC);
+        wall_start_ = read_clock(CLOCK_MONOTONIC) - pc_at_mark_;
         cpu_at_mark_ = read_clock(CLOCK_THREAD_CPUTIME_ID);
     }
     if (host_work_depth_ > 0) {
