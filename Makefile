@@ -95,4 +95,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-tsan build-release build-fuzz build-web
+	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web

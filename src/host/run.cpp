@@ -12,25 +12,14 @@
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
-#include "host/core/run_show.h"
-#include "host/input/keys.h"
 #include "host/options/distinct_outputs.h"
 #include "host/options/options.h"
 #include "host/options/video_bios_path.h"
+#include "host/playback/show_passes.h"
 #include "host/session.h"
-#include "platform/card_profile.h"
-#include "platform/pc.h"
 #include "platform/rom_video_bios.h"
 
 namespace {
-const CardProfile& card_named(const std::string& name) {
-    const CardProfile* card = find_card_profile(name);
-    if (card == nullptr) {
-        throw HostError{EXIT_USAGE, "unknown card '" + name + "'"};
-    }
-    return *card;
-}
-
 // The ROM of the video BIOS chosen, or none for the native one.
 std::optional<RomImage> video_bios_rom(const std::string& bios) {
     const VideoBiosRomFile* file = find_video_bios_rom(bios);
@@ -54,40 +43,25 @@ int run(int argc, char** argv) {
         return interrupts_received() > 0 ? EXIT_INTERRUPTED : 0;
     }
     check_distinct_outputs(options);
-    const CardProfile& card = card_named(options.card);
+    ShowPlan plan;
+    plan.card = options.card;
+    card_named(plan.card); // before anything is opened
+    plan.dpmi.failing_functions = options.failing_dpmi_functions;
+    plan.key_at_start = options.key_at_start;
+    plan.key_at_retrace = options.key_at_retrace;
+    plan.passes = options.passes;
     std::optional<RomImage> rom = video_bios_rom(options.bios);
+    if (rom) {
+        plan.install_video_bios = [&rom](Machine& machine) {
+            install_rom_video_bios(machine, *rom);
+        };
+    }
 
     Session session(options);
     session.open();
-    int status = 0;
     // A looping run plays the show again on a new machine each time it ends by itself; a key
     // (or an interrupt, or a closed window) ends it for good.
-    for (int64_t pass = 1;; ++pass) {
-        std::unique_ptr<Machine> machine =
-            make_pc(card, session.make_clock(), DpmiHostSettings{options.failing_dpmi_functions});
-        try {
-            // A ROM runs its POST here, so a ROM that faults ends the run like any other fault.
-            if (rom) {
-                install_rom_video_bios(*machine, *rom);
-            }
-            session.attach(*machine);
-            if (pass == 1 && options.key_at_start) {
-                machine->keyboard().strike(BIOS_KEY_SPACE);
-            }
-            if (pass == 1 && options.key_at_retrace) {
-                machine->strike_key_at_retrace(*options.key_at_retrace, BIOS_KEY_SPACE);
-            }
-            MachineScope scope(*machine);
-            status = run_show();
-        } catch (const MachineFault& fault) {
-            throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
-        }
-        const bool ended_by_itself = status == 0 && machine->keyboard().struck() == 0;
-        if (!ended_by_itself || pass == options.passes) {
-            break;
-        }
-        session.next_pass(*machine);
-    }
+    const int status = play_show_passes(plan, session);
     const int result = session.finish(status);
     // The show's own words (if any) are on the terminal above; what they lead to is said here,
     // for people only: a program reading standard error sees exactly what the show wrote.

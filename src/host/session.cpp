@@ -8,16 +8,17 @@
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/show_length.h"
+#include "host/hashing/frame_hash_log.h"
+#include "host/hotkey_files.h"
 #include "host/input/keys.h"
+#include "host/make_view.h"
 #include "host/outputs/timing_log.h"
 #include "host/playback/real_clock.h"
 #include "host/playback/refresh_clock.h"
+#include "host/playback/watching.h"
 #include "host/png/contact_sheet.h"
 #include "host/png/picture_outputs.h"
 #include "host/record/make_recording.h"
-#include "host/terminal/terminal_view.h"
-#include "host/watching.h"
-#include "host/window/sdl_window.h"
 
 namespace {
 constexpr int64_t EVENT_POLL_INTERVAL_NS = 4'000'000;
@@ -50,17 +51,6 @@ class HostWork {
   private:
     RealClock* clock_;
 };
-
-PixelSize default_window_size(const ViewOptions& view) {
-    if (view.crt) {
-        // The CRT look at 3x2 (4:3) or 4x2 (16:10) whole pixels per card pixel and monitor line.
-        return view.square_pixels ? PixelSize{1280, 800} : PixelSize{960, 800};
-    }
-    return view.square_pixels ? PixelSize{960, 600} : PixelSize{960, 720};
-}
-
-constexpr Hotkey WINDOW_HOTKEYS[] = {Hotkey::pause,  Hotkey::step,       Hotkey::screenshot,
-                                     Hotkey::record, Hotkey::fullscreen, Hotkey::help};
 } // namespace
 
 Session::Session(const Options& options)
@@ -74,7 +64,7 @@ Session::~Session() {
 void Session::open() {
     on_first_interrupt([this] {
         // The terminal view holds the screen until it closes; `finish` tells it then.
-        if (!terminal_) {
+        if (options_.headless || !options_.view.terminal) {
             tell_how_to_stop_at_once();
         }
     });
@@ -89,8 +79,11 @@ void Session::open_outputs() {
     if (!wanted.timing_log_path.empty()) {
         outputs_.push_back(std::make_unique<TimingLog>(wanted.timing_log_path));
     }
+    // The frame-hash log is opened here but goes last of the outputs: it takes each scan-out,
+    // completes and is named after the files the user looks at.
+    std::unique_ptr<ScanOutOutput> hashes;
     if (!options_.frame_hashes_path.empty()) {
-        hashes_ = std::make_unique<FrameHashLog>(options_.frame_hashes_path);
+        hashes = std::make_unique<FrameHashLog>(options_.frame_hashes_path);
     }
     if (!wanted.record_path.empty()) {
         outputs_.push_back(make_recording({wanted.record_path,
@@ -111,32 +104,20 @@ void Session::open_outputs() {
         outputs_.push_back(
             std::make_unique<ContactSheet>(wanted.contact_sheet_path, aspect_, folders_));
     }
+    if (hashes) {
+        outputs_.push_back(std::move(hashes));
+    }
 }
 
 void Session::open_view() {
-    const ViewOptions& view = options_.view;
-    if (options_.headless) {
-        if (::isatty(STDERR_FILENO)) {
-            progress_ = std::make_unique<ProgressBar>(SHOW_SCAN_OUTS *
-                                                      std::max<int64_t>(1, options_.passes));
-        }
-        return;
+    if (options_.headless && ::isatty(STDERR_FILENO)) {
+        progress_ =
+            std::make_unique<ProgressBar>(SHOW_SCAN_OUTS * std::max<int64_t>(1, options_.passes));
     }
-    if (view.terminal) {
-        terminal_ = TerminalView::open(aspect_);
-        return;
-    }
-    WindowSettings settings;
-    settings.aspect = aspect_;
-    settings.size = view.window_size.value_or(default_window_size(view));
-    settings.fullscreen = view.fullscreen;
-    settings.integer_scale = view.integer_scale;
-    settings.vsync = view.vsync;
-    settings.crt = view.crt;
-    window_ = SdlWindow::open(settings);
+    view_ = make_view(options_);
 }
 
-std::unique_ptr<Clock> Session::make_clock() {
+std::unique_ptr<Clock> Session::clock_for_pass() {
     if (options_.headless) {
         if (options_.real_time) {
             auto clock = std::make_unique<RealClock>();
@@ -147,65 +128,51 @@ std::unique_ptr<Clock> Session::make_clock() {
     }
     if (!watching_) {
         std::unique_ptr<Clock> paced;
-        if (window_ && window_->synchronised()) {
-            paced = std::make_unique<RefreshClock>([this] { window_->present_at_refresh(); });
+        if (view_->presents_at_refresh()) {
+            paced = std::make_unique<RefreshClock>([this] { view_->present_at_refresh(); });
         } else {
             auto clock = std::make_unique<RealClock>();
             real_clock_ = clock.get();
             paced = std::move(clock);
         }
-        WatchingSettings settings;
-        settings.playback.seek = options_.view.seek;
-        settings.playback.start_paused = options_.view.start_paused;
-        if (window_) {
-            settings.playback.offered.assign(std::begin(WINDOW_HOTKEYS), std::end(WINDOW_HOTKEYS));
-        }
-        settings.aspect = aspect_;
-        settings.picture_size = options_.outputs.picture_size;
-        settings.square_pixels = options_.view.square_pixels;
-        settings.crt = options_.view.crt;
+        HotkeyFileSettings files;
+        files.aspect = aspect_;
+        files.picture_size = options_.outputs.picture_size;
+        files.square_pixels = options_.view.square_pixels;
+        files.crt = options_.view.crt;
+        hotkey_files_ = std::make_unique<HotkeyFiles>(files);
+        PlaybackSettings playback;
+        playback.seek = options_.view.seek;
+        playback.start_paused = options_.view.start_paused;
         watching_ = std::make_unique<Watching>(
-            settings, std::move(paced), [this] { idle(); },
-            [this](const ScanOut& picture) { show(picture); });
+            playback, std::move(paced), [this] { idle(); }, *view_, hotkey_files_.get());
     }
     return watching_->clock_for_pass();
 }
 
 void Session::attach(Machine& machine) {
-    machine.card().add_scan_out_sink([this](const ScanOut& picture) { take(picture); });
     machine_ = &machine;
     machine.card().on_mode_set = [this](const ModeDescription* mode) {
-        if (mode != nullptr && terminal_) {
-            terminal_->return_to_picture();
+        // Text mode: the screen is the program's again, for what it may still write.
+        if (view_) {
+            view_->mode_changed(mode != nullptr);
         }
-        if (mode == nullptr) {
-            // Text mode: the screen is the program's again, for what it may still write.
-            if (terminal_) {
-                terminal_->leave_picture();
-            }
-            if (progress_) {
-                progress_->clear();
-            }
+        if (mode == nullptr && progress_) {
+            progress_->clear();
         }
     };
     machine.host_poll = [this, &machine] { poll(machine); };
 }
 
-void Session::next_pass(Machine& machine) {
-    first_scan_out_ += machine.card().scan_outs();
+void Session::detach(Machine& /*machine*/) {
     machine_ = nullptr;
 }
 
-void Session::take(const ScanOut& card_picture) {
+void Session::take(const ScanOut& picture) {
     const HostWork work(real_clock_);
-    ScanOut picture = card_picture;
-    picture.index += first_scan_out_;
     scan_outs_ = picture.index + 1;
     for (const auto& output : outputs_) {
         output->take(picture);
-    }
-    if (hashes_) {
-        hashes_->record(picture);
     }
     if (watching_) {
         watching_->take(picture);
@@ -215,64 +182,41 @@ void Session::take(const ScanOut& card_picture) {
     }
 }
 
-void Session::show(const ScanOut& picture) {
-    if (window_) {
-        window_->show(picture);
-    }
-    if (terminal_) {
-        terminal_->show(picture);
-    }
-}
-
 // The show stands paused: the watcher's keys are looked at now and then meanwhile.
 void Session::idle() {
     if (machine_ != nullptr) {
         poll(*machine_);
     }
-    if (window_ && window_->synchronised()) {
-        window_->present_at_refresh();
+    if (view_->presents_at_refresh()) {
+        view_->present_at_refresh();
     } else {
         std::this_thread::sleep_for(PAUSED_POLL_INTERVAL);
     }
 }
 
 void Session::poll(Machine& machine) {
-    const int64_t struck = machine.keyboard().struck();
-    const int interrupts = interrupts_received();
-    if (interrupts >= 1 && !interrupt_struck_) {
+    if (interrupts_received() >= 1 && !interrupt_struck_) {
         // Wound down as a key would: the show goes to its end and every file is completed.
         interrupt_struck_ = true;
         machine.keyboard().strike(BIOS_KEY_ESCAPE);
+        if (watching_) {
+            watching_->key_for_show(); // a paused show must run to see it
+        }
     }
     stop_if_asked();
     // The show polls several times a frame; asking the display or the terminal for events a
     // few hundred times a second is plenty for keys and costs much less.
     const int64_t now_ns = monotonic_ns();
-    if (now_ns - last_event_poll_ns_ >= EVENT_POLL_INTERVAL_NS) {
+    if (watching_ && now_ns - last_event_poll_ns_ >= EVENT_POLL_INTERVAL_NS) {
         const HostWork work(real_clock_);
         last_event_poll_ns_ = now_ns;
-        const auto hotkey = [this](Hotkey key) {
-            if (watching_) {
-                watching_->act(key);
-            }
-        };
-        if (window_) {
-            window_->poll(machine.keyboard(), hotkey);
-        }
-        if (terminal_) {
-            terminal_->poll(machine.keyboard(), hotkey);
-        }
-    }
-    // A key for the show, a closed window or an interrupt: a paused show must run to see it.
-    if (watching_ && machine.keyboard().struck() != struck) {
-        watching_->key_for_show();
+        watching_->take_events(&machine.keyboard());
     }
 }
 
 void Session::close_view() {
     progress_.reset();
-    terminal_.reset();
-    window_.reset();
+    view_.reset();
 }
 
 // On a terminal, where the wind-down (an encoder finishing its work) may take a while.
@@ -302,9 +246,6 @@ int Session::finish(int show_status) {
     for (const auto& output : outputs_) {
         output->finish();
     }
-    if (hashes_) {
-        hashes_->finish();
-    }
     // The last moment a signal decides what the run leaves: Ctrl+\ or a second interrupt that
     // came while the files were being completed leaves them all as they were.
     if (stop_at_once_asked()) {
@@ -319,13 +260,9 @@ int Session::finish(int show_status) {
     for (const auto& output : outputs_) {
         output->stage(all);
     }
-    if (hashes_) {
-        hashes_->stage(all);
-    }
     all.commit();
     folders_.keep();
     outputs_.clear();
-    hashes_.reset();
     // An interrupt after the show's end (during a GIF's second pass, say) found nothing left
     // to wind down, but the run was interrupted all the same.
     return interrupts_received() > 0 ? EXIT_INTERRUPTED : 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/core/exit_status.h"
+#include "host/core/features.h"
 #include "host/core/host_error.h"
 #include "host/options/options.h"
 #include "platform/card_profile.h"
@@ -11,7 +12,8 @@
 namespace {
 // Nullopt when the show would run; otherwise the status the program would end with.
 std::optional<int> parse(std::vector<std::string> words, Options& options) {
-    words.insert(words.begin(), "trails");
+    // Headless, as a build without the window can run it too.
+    words.insert(words.begin(), {"trails", "--headless"});
     std::vector<char*> argv;
     for (std::string& w : words) {
         argv.push_back(w.data());
@@ -26,6 +28,10 @@ std::optional<int> parse(std::vector<std::string> words, Options& options) {
     }
 }
 
+// A ROM is chosen as any BIOS is; a build without the ROM BIOSes then refuses it (69).
+const std::optional<int> ROM_RUNS =
+    BUILT_WITH_ROM_BIOS ? std::nullopt : std::optional<int>(EXIT_NO_SERVICE);
+
 TEST(BiosOption, ChoosesTheVideoBios) {
     struct Case {
         std::vector<std::string> words;
@@ -34,8 +40,8 @@ TEST(BiosOption, ChoosesTheVideoBios) {
     };
     const Case cases[] = {
         {{}, std::nullopt, "native"},
-        {{"--bios", "vgabios"}, std::nullopt, "vgabios"},
-        {{"--bios", "seabios", "--card", "standard"}, std::nullopt, "seabios"},
+        {{"--bios", "vgabios"}, ROM_RUNS, "vgabios"},
+        {{"--bios", "seabios", "--card", "standard"}, ROM_RUNS, "seabios"},
         {{"--bios", "native"}, std::nullopt, "native"},
         {{"--bios", "cirrus"}, EXIT_USAGE, nullptr},
         {{"--bios"}, EXIT_USAGE, nullptr},
@@ -53,7 +59,7 @@ TEST(BiosOption, EveryCardButTheStandardOneNeedsTheNativeBios) {
         for (const char* bios : {"vgabios", "seabios"}) {
             Options options;
             const std::optional<int> expected =
-                card == "standard" ? std::nullopt : std::optional<int>(EXIT_USAGE);
+                card == "standard" ? ROM_RUNS : std::optional<int>(EXIT_USAGE);
             EXPECT_EQ(parse({"--card", card, "--bios", bios}, options), expected) << card;
         }
         Options options;

@@ -1,6 +1,7 @@
 // The same key gives the show the same BIOS word (scan code and character, as INT 16h reads it
 // back) whichever front end took it: the window from SDL's key events, the terminal from the
 // bytes the terminal sends.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,10 +48,11 @@ TEST(Keys, TheWindowGivesEachKeyItsBiosWord) {
         event.key.keysym.scancode = key.scancode;
         event.key.keysym.sym = key.symbol;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        Keyboard keyboard;
-        window->poll(keyboard);
-        EXPECT_EQ(keyboard.count(), 1u) << key.name;
-        EXPECT_EQ(keyboard.read(), key.bios_word) << key.name;
+        std::vector<ViewEvent> events;
+        window->take_events(events);
+        ASSERT_EQ(events.size(), 1u) << key.name;
+        EXPECT_EQ(events[0].kind, ViewEvent::Kind::key) << key.name;
+        EXPECT_EQ(events[0].bios_key, key.bios_word) << key.name;
     }
 }
 

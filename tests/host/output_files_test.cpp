@@ -261,8 +261,8 @@ void shared_folder_with_link(Scene& s, uid_t link_owner) {
     }
     ::chmod(s.scratch.path().c_str(), 01777);
     write_file(s.scratch / "secret.txt", "old\n", 0600);
-    ::symlink("secret.txt", (s.scratch / "hashes.txt").c_str());
-    ::lchown((s.scratch / "hashes.txt").c_str(), link_owner, static_cast<gid_t>(-1));
+    EXPECT_EQ(::symlink("secret.txt", (s.scratch / "hashes.txt").c_str()), 0);
+    EXPECT_EQ(::lchown((s.scratch / "hashes.txt").c_str(), link_owner, static_cast<gid_t>(-1)), 0);
 }
 
 constexpr uid_t NOBODY = 65534;
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"LinkToAFile",
                    [](Scene& s) {
                        write_file(s.scratch / "hashes.txt", "old\n", 0600);
-                       ::symlink("hashes.txt", (s.scratch / "link.txt").c_str());
+                       EXPECT_EQ(::symlink("hashes.txt", (s.scratch / "link.txt").c_str()), 0);
                    },
                    {"--frame-hashes", "link.txt"},
                    0,
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LinkToAFifo",
             [](Scene& s) {
                 ::mkfifo((s.scratch / "pipe").c_str(), 0644);
-                ::symlink("pipe", (s.scratch / "stdout").c_str());
+                EXPECT_EQ(::symlink("pipe", (s.scratch / "stdout").c_str()), 0);
                 s.read_fifo("pipe");
             },
             {"--frame-hashes", "stdout"},
@@ -319,7 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
             [](Scene& s, const Finished&) { EXPECT_EQ(s.readers[0]->text(), WHOLE_SHOW_HASHES); }},
         // As /dev/stdout is for a run whose output goes into a file.
         OutputCase{"LinkToStandardOutputThatIsAFile",
-                   [](Scene& s) { ::symlink("/proc/self/fd/1", (s.scratch / "stdout").c_str()); },
+                   [](Scene& s) {
+                       EXPECT_EQ(::symlink("/proc/self/fd/1", (s.scratch / "stdout").c_str()), 0);
+                   },
                    {"--frame-hashes", "stdout"},
                    0,
                    0,
@@ -440,7 +442,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    nullptr},
         OutputCase{"OneFileUnderTwoNames",
-                   [](Scene& s) { ::symlink("sheet.png", (s.scratch / "link.png").c_str()); },
+                   [](Scene& s) {
+                       EXPECT_EQ(::symlink("sheet.png", (s.scratch / "link.png").c_str()), 0);
+                   },
                    {"--contact-sheet", "sheet.png", "--screenshot", "5:./link.png"},
                    0,
                    64,
@@ -503,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
                        earlier_pictures(s.scratch / "frames",
                                         {"00000.png", "00007.png", "02720.png", "02721.png",
                                          "000003.png", "1234567.png", "20240101.png", "notes"});
-                       ::symlink("notes", (s.scratch / "frames/00008.png").c_str());
+                       EXPECT_EQ(::symlink("notes", (s.scratch / "frames/00008.png").c_str()), 0);
                    },
                    {"--key-at", "2", "--png-dir", "frames"},
                    0,

@@ -191,6 +191,17 @@ TEST_F(TerminalRun, SaysWhatTheStatusOfAFailedShowMeans) {
         << screen();
 }
 
+// A terminal that says it is 65535 cells square, with too little memory for a picture that
+// size: the writer's failure ends the run as any other does, one line, and the terminal back.
+TEST_F(TerminalRun, AFailureOfTheWriterEndsTheRunWithItsLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    start("stty rows 65535 cols 65535; ulimit -v 3000000; \"$TRAILS\" --terminal 2> errors");
+    expect_ended_and_restored("255");
+    EXPECT_EQ(read_file(scratch / "errors"), "trails: out of memory\n");
+}
+
 // The progress line and the notice after an interrupt stay on one row of a narrow terminal
 // (the encoder is stuck, so neither changes while the screen is read).
 TEST_F(TerminalRun, StatusLinesFitANarrowTerminal) {

@@ -101,7 +101,9 @@ TrailsProcess::TrailsProcess(const ScratchDirectory& directory,
         // The shell ignores them and becomes the program, which keeps the process's id.
         std::string trap = "trap ''";
         for (const int number : ignored) {
-            trap += " " + std::to_string(number);
+            // Appended in two steps: g++ 12 at -O3 takes " " + string for an overlapping copy.
+            trap += ' ';
+            trap += std::to_string(number);
         }
         strings = {"/bin/sh", "-c", trap + "; exec \"$0\" \"$@\"", TRAILS_EXECUTABLE};
     }

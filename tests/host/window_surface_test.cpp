@@ -1,6 +1,7 @@
 // What the window's own scaler puts on the window surface, read back in memory (SDL's offscreen
 // driver): every window pixel is the card pixel nearest-neighbour scaling gives it, the bars are
 // black, and a picture that changes only some rows leaves the window exact.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -22,7 +22,11 @@ FrameHashLog::FrameHashLog(const std::string& path, int workers)
       ring_(std::make_unique<Frame[]>(static_cast<size_t>(ring_size_))) {
     try {
         for (int i = 0; i < std::max(1, workers); ++i) {
-            workers_.emplace_back([this] { hash_frames(); });
+            workers_.emplace_back([this] {
+                if (!worker_failure_.run([this] { hash_frames(); })) {
+                    recorder_waiting_.notify_all(); // its frames will never be hashed
+                }
+            });
         }
     } catch (...) {
         // A worker that cannot start: those that did are stopped before the failure goes on.
@@ -41,6 +45,7 @@ int FrameHashLog::default_workers() {
 }
 
 void FrameHashLog::record(const ScanOut& picture) {
+    worker_failure_.rethrow();
     std::string lines = take_hashed_lines();
     const int64_t number = recorded_.load();
     if (number - written_ == ring_size_) {
@@ -64,6 +69,7 @@ void FrameHashLog::finish() {
         file_.write(lines.data(), lines.size());
     }
     stop_workers();
+    worker_failure_.rethrow();
     file_.finish();
 }
 
@@ -73,8 +79,10 @@ void FrameHashLog::wait_for_oldest_hash() {
     Frame& oldest = frame_number(written_);
     draining_.store(true);
     workers_waiting_.notify_one();
-    recorder_waiting_.wait([&] { return oldest.hashed.load(); }, RECORDER_SPIN_NS);
+    recorder_waiting_.wait([&] { return oldest.hashed.load() || worker_failure_.failed(); },
+                           RECORDER_SPIN_NS);
     draining_.store(false);
+    worker_failure_.rethrow();
 }
 
 std::string FrameHashLog::take_hashed_lines() {

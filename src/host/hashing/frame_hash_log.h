@@ -6,30 +6,35 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/thread_failure.h"
 #include "host/hashing/kept_picture.h"
 #include "host/hashing/spin_then_sleep.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/scan_out_output.h"
 #include "platform/video_card.h"
 
 // One line per scan-out, "<index> <hash>" (`frame_hash` in 16 lower-case hex digits), in order.
 // Hashing is slower than the show, so `record` only keeps a copy for the workers; the lines are
 // written by the recording thread, so that a failed write throws HostError there.
-class FrameHashLog {
+class FrameHashLog final : public ScanOutOutput {
   public:
     explicit FrameHashLog(const std::string& path, int workers = default_workers());
     // Leaves no file without `commit`.
-    ~FrameHashLog();
+    ~FrameHashLog() override;
     FrameHashLog(const FrameHashLog&) = delete;
     FrameHashLog& operator=(const FrameHashLog&) = delete;
 
-    // Waits only while every frame of the ring is still being hashed.
+    // Waits only while every frame of the ring is still being hashed. What a worker threw is
+    // thrown here (or by `finish`).
     void record(const ScanOut& picture);
+    void take(const ScanOut& picture) override { record(picture); }
+    // Every scan-out the show made has its line.
+    std::string missing(int64_t /*scan_outs*/) const override { return {}; }
     // Writes the lines still to come and completes the file under its temporary name; `commit`
     // gives it its name.
-    void finish();
-    void commit() { file_.commit(); }
+    void finish() override;
     // Hands the file to `all`, which gives it its name with the run's other outputs.
-    void stage(AllOrNone& all) { file_.stage(all); }
+    void stage(AllOrNone& all) override { file_.stage(all); }
 
     // One fewer than the processors, at most two: two keep up, and more slow the show's own.
     static int default_workers();
@@ -64,6 +69,7 @@ class FrameHashLog {
     std::atomic<bool> draining_{false}; // the recorder waits: frames go without a full batch
     std::atomic<bool> stopping_{false};
     SpinThenSleep workers_waiting_;  // for a frame to hash
-    SpinThenSleep recorder_waiting_; // for the oldest frame's hash
+    SpinThenSleep recorder_waiting_; // for the oldest frame's hash, or a worker's failure
+    ThreadFailure worker_failure_;
     std::vector<std::thread> workers_;
 };

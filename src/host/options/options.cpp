@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "host/core/exit_status.h"
+#include "host/core/features.h"
 #include "host/core/host_error.h"
 #include "host/input/hotkeys.h"
 #include "host/options/output_options.h"
+#include "host/options/parts_left_out.h"
 #include "platform/card_profile.h"
 #include "platform/video_bios_rom.h"
 
@@ -156,6 +158,9 @@ void print_cards() {
 
 // The variables that name the ROM files, with the packages' paths they stand in for.
 std::string environment_help() {
+    if (!BUILT_WITH_ROM_BIOS) {
+        return {};
+    }
     std::string text = "Environment:\n";
     for (const std::string& name : video_bios_names()) {
         if (const VideoBiosRomFile* file = find_video_bios_rom(name)) {
@@ -172,14 +177,20 @@ std::string environment_help() {
 } // namespace
 
 bool parse_options(int argc, char** argv, Options& options) {
-    CLI::App app{"trails: a self-running 320x200 graphics show on an emulated VBE 2.0 PC.\n"
-                 "Any key ends the show; closing the window does too."};
+    std::string about = "trails: a self-running 320x200 graphics show on an emulated VBE 2.0 PC.\n"
+                        "Any key ends the show; closing the window does too.";
+    if (const std::string left_out = parts_left_out(); !left_out.empty()) {
+        about += "\nBuilt without: " + left_out + ".";
+    }
+    CLI::App app{about};
     app.formatter(std::make_shared<HelpFormatter>());
     app.get_formatter()->column_width(29);
     // Given twice, an option is refused in our own words, after the parse.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_version_flag("--version", std::string("trails ") + TRAILS_VERSION);
-    app.footer(keys_help() + "\n" + environment_help() + "\n" + exit_statuses_footer());
+    const std::string environment = environment_help();
+    app.footer(keys_help() + "\n" + (environment.empty() ? "" : environment + "\n") +
+               exit_statuses_footer());
     auto* headless = app.add_flag("--headless", options.headless,
                                   "no window: a virtual clock, as fast as the host can go");
     app.add_option("--frame-hashes", options.frame_hashes_path,
@@ -259,5 +270,6 @@ bool parse_options(int argc, char** argv, Options& options) {
     } else if (!key_at.empty()) {
         options.key_at_retrace = std::stoll(key_at);
     }
+    refuse_parts_left_out(options);
     return true;
 }

@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 
-#include "host/core/show_length.h"
 #include "host/image/crt_look.h"
 #include "host/options/option_values.h"
+#include "host/playback/show_passes.h"
 #include "host/record/recording_format.h"
 
 namespace {
@@ -151,10 +151,9 @@ std::string check_option_combination(const Options& options) {
     if (options.view.vsync && options.headless) {
         return "--vsync needs a window";
     }
-    if (options.view.seek && options.passes != 0 &&
-        *options.view.seek >= SHOW_SCAN_OUTS * options.passes) {
-        return "--seek: the show makes " + std::to_string(SHOW_SCAN_OUTS * options.passes) +
-               " scan-outs (0 to " + std::to_string(SHOW_SCAN_OUTS * options.passes - 1) + ")";
+    if (const std::string why = seek_out_of_reach(options.view.seek, options.passes);
+        !why.empty()) {
+        return "--seek: " + why;
     }
     if (options.view.crt && outputs.record_size && format &&
         (outputs.record_size->width % CRT_UNIT.width != 0 ||

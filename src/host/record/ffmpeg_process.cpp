@@ -122,7 +122,24 @@ void FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_
     }
 }
 
+// A failure of the feeding itself ends the input as a broken pipe does; `finish` throws it.
 void FfmpegProcess::feed() {
+    if (!feeder_failure_.run([this] { feed_frames(); })) {
+        std::lock_guard lock(mutex_);
+        broken_ = true;
+        queue_.clear();
+    }
+    ::close(input_);
+    input_ = -1;
+    {
+        std::lock_guard lock(mutex_);
+        fed_ = true;
+        last_taken_ = std::chrono::steady_clock::now();
+    }
+    changed_.notify_all();
+}
+
+void FfmpegProcess::feed_frames() {
     for (;;) {
         std::vector<uint8_t> frame;
         {
@@ -158,14 +175,6 @@ void FfmpegProcess::feed() {
         last_taken_ = std::chrono::steady_clock::now();
         spare_.push_back(std::move(frame));
     }
-    ::close(input_);
-    input_ = -1;
-    {
-        std::lock_guard lock(mutex_);
-        fed_ = true;
-        last_taken_ = std::chrono::steady_clock::now();
-    }
-    changed_.notify_all();
 }
 
 void FfmpegProcess::stop_feeding() {
@@ -215,6 +224,10 @@ void FfmpegProcess::finish() {
     }
     const bool read_input = feeder_.joinable();
     stop_feeding();
+    if (feeder_failure_.failed()) {
+        kill();
+        feeder_failure_.rethrow();
+    }
     int status = 0;
     for (;;) {
         if (read_input) {

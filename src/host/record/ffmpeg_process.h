@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/console/stray_files.h"
+#include "host/core/thread_failure.h"
 
 // One run of the `ffmpeg` program, started without a shell, in its own process group so that
 // a Ctrl+C at the terminal reaches only trails (which decides how the recording ends). Its
@@ -32,7 +33,8 @@ class FfmpegProcess {
     void start(const std::vector<std::string>& arguments, bool reads_input, int output = -1);
     // Queues `bytes` of `data` for its input; waits while the queue is full. Throws HostError:
     // when the run must stop at once (130, 131), when ffmpeg stopped reading (74, with its
-    // message), and when it is stuck after an interrupt (130).
+    // message), and when it is stuck after an interrupt (130). What the feeding thread threw is
+    // thrown here (or by `finish`), ffmpeg stopped.
     void write(const void* data, size_t bytes);
     // Hands it the rest of its input, closes that and waits for it to end; throws HostError
     // (74) with its first message (the cause; what follows are consequences) when it failed,
@@ -43,6 +45,7 @@ class FfmpegProcess {
 
   private:
     void feed();
+    void feed_frames();
     void stop_feeding();
     // Throws when the run must stop at once, or when the encoder has been stuck since the
     // interrupt (called with `mutex_` held by `lock`).
@@ -57,6 +60,7 @@ class FfmpegProcess {
     FILE* messages_ = nullptr;
 
     std::thread feeder_;
+    ThreadFailure feeder_failure_;
     std::mutex mutex_;
     std::condition_variable changed_;
     // Guarded by mutex_.

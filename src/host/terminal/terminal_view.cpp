@@ -30,7 +30,7 @@ std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect) {
 void TerminalView::start_writer() {
     stopping_ = false;
     fresh_ = false;
-    writer_ = std::thread([this] { write_frames(); });
+    writer_ = std::thread([this] { writer_failure_.run([this] { write_frames(); }); });
 }
 
 void TerminalView::stop_writer() {
@@ -77,7 +77,15 @@ CellLayout TerminalView::current_layout() {
     return layout_;
 }
 
+void TerminalView::rethrow_writer_failure() {
+    if (writer_failure_.failed()) {
+        stop_writer();
+        writer_failure_.rethrow();
+    }
+}
+
 void TerminalView::show(const ScanOut& picture) {
+    rethrow_writer_failure();
     if (!writer_.joinable()) {
         return;
     }
@@ -98,7 +106,8 @@ void TerminalView::show(const ScanOut& picture) {
     wake_.notify_one();
 }
 
-void TerminalView::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey) {
+void TerminalView::take_events(std::vector<ViewEvent>& events) {
+    rethrow_writer_failure();
     if (take_terminal_stop()) {
         suspend();
     }
@@ -116,12 +125,20 @@ void TerminalView::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& h
         for (ssize_t i = 0; i < count; ++i) {
             // The key list would be too small to read in character cells: '?' stays the show's.
             const auto host_key = hotkey_for_character(bytes[i]);
-            if (host_key && *host_key != Hotkey::help && hotkey) {
-                hotkey(*host_key);
+            if (host_key && *host_key != Hotkey::help) {
+                events.push_back({ViewEvent::Kind::hotkey, 0, *host_key});
             } else {
-                keyboard.strike(bios_key_for_character(bytes[i]));
+                events.push_back({ViewEvent::Kind::key, bios_key_for_character(bytes[i])});
             }
         }
+    }
+}
+
+void TerminalView::mode_changed(bool graphics) {
+    if (graphics) {
+        return_to_picture();
+    } else {
+        leave_picture();
     }
 }
 

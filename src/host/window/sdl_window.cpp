@@ -1,5 +1,6 @@
 #include "host/window/sdl_window.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,14 @@ void widen_row(const uint32_t* source, uint32_t* out, int width, int factor) {
         break;
     }
 }
+
+constexpr Hotkey WINDOW_HOTKEYS[] = {Hotkey::pause,  Hotkey::step,       Hotkey::screenshot,
+                                     Hotkey::record, Hotkey::fullscreen, Hotkey::help};
 } // namespace
+
+std::unique_ptr<View> open_window(const WindowSettings& settings) {
+    return SdlWindow::open(settings);
+}
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
     const std::string display = choose_video_driver();
@@ -360,35 +368,31 @@ void SdlWindow::toggle_fullscreen() {
     layout_changed_ = true;
 }
 
-void SdlWindow::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey) {
+void SdlWindow::take_events(std::vector<ViewEvent>& events) {
     if (const std::string failure = x11_failure(); !failure.empty()) {
         throw HostError{EXIT_FATAL, "the window's display failed: " + failure};
     }
+    bool redraw = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
             if (!closed_) {
                 closed_ = true;
-                keyboard.strike(BIOS_KEY_ESCAPE);
+                events.push_back({ViewEvent::Kind::closed});
             }
             break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
             if (const auto host_key = hotkey_for_usb_usage(key.scancode, modifiers(key))) {
                 // A held key repeats only the step, so that holding it plays slowly.
-                if (event.key.repeat != 0 && *host_key != Hotkey::step) {
-                    break;
-                }
-                if (*host_key == Hotkey::fullscreen) {
-                    toggle_fullscreen();
-                } else if (hotkey) {
-                    hotkey(*host_key);
+                if (event.key.repeat == 0 || *host_key == Hotkey::step) {
+                    events.push_back({ViewEvent::Kind::hotkey, 0, *host_key});
                 }
                 break;
             }
             if (const auto word = bios_key(key)) {
-                keyboard.strike(*word);
+                events.push_back({ViewEvent::Kind::key, *word});
             }
             break;
         }
@@ -396,13 +400,18 @@ void SdlWindow::poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotk
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 layout_changed_ = true;
-                if (!synchronised()) {
-                    draw_on_surface(true);
-                }
+                redraw = true;
             }
             break;
         default:
             break;
         }
     }
+    if (redraw && !synchronised()) {
+        draw_on_surface(true);
+    }
+}
+
+std::span<const Hotkey> SdlWindow::hotkeys() const {
+    return WINDOW_HOTKEYS;
 }

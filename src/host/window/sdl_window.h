@@ -1,7 +1,6 @@
 #pragma once
 #include <SDL.h>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,24 +10,16 @@
 #include "host/image/picture.h"
 #include "host/image/window_layout.h"
 #include "host/input/hotkeys.h"
-#include "platform/keyboard.h"
+#include "host/playback/view.h"
+#include "host/window/open_window.h"
 #include "platform/video_card.h"
-
-struct WindowSettings {
-    PixelSize size{960, 720};
-    bool fullscreen = false;
-    bool integer_scale = false;
-    Ratio aspect{4, 3};
-    bool vsync = false;
-    bool crt = false; // the CRT look, where the window allows a whole-number scale
-};
 
 // The show in a desktop window. Normally each scan-out is scaled (nearest neighbour) by our own
 // code onto the window's surface, which is the cheap path where there is no GPU. With vsync, a
 // renderer presents instead, and each present waits for the display's refresh.
-class SdlWindow {
+class SdlWindow final : public View {
   public:
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -36,16 +27,17 @@ class SdlWindow {
     static std::unique_ptr<SdlWindow> open(const WindowSettings& settings);
 
     // Keeps the picture; shows it at once unless presents follow the display's refresh.
-    void show(const ScanOut& picture);
+    void show(const ScanOut& picture) override;
+    // Keys (modifier keys alone are no key), hotkeys, and the window's closing, once; a window
+    // uncovered or resized is drawn anew once SDL's events are all taken.
+    void take_events(std::vector<ViewEvent>& events) override;
+    std::span<const Hotkey> hotkeys() const override;
     // With vsync: presents the latest picture and returns at the display's next refresh.
-    void present_at_refresh();
-    bool synchronised() const { return renderer_ != nullptr; }
+    bool presents_at_refresh() const override { return synchronised(); }
+    void present_at_refresh() override;
+    void toggle_fullscreen() override;
 
-    // Delivers window events: keys into `keyboard` (modifier keys alone are no key), hotkeys to
-    // `hotkey` instead (Alt+Enter toggles fullscreen here), and closing the window strikes a
-    // key so the show winds down.
-    void poll(Keyboard& keyboard, const std::function<void(Hotkey)>& hotkey = {});
-    bool closed() const { return closed_; }
+    bool synchronised() const { return renderer_ != nullptr; }
     SDL_Window* sdl_window() const { return window_; }
 
   private:
@@ -54,7 +46,6 @@ class SdlWindow {
     void draw_on_surface(bool whole_window);
     void draw_crt_rows(SDL_Surface* surface, bool whole_window, std::vector<SDL_Rect>& changed);
     void present_with_renderer();
-    void toggle_fullscreen();
 
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;

@@ -1,0 +1,66 @@
+#include "host/web/page_view.h"
+
+#include "host/image/crt_look.h"
+#include "host/input/hotkeys.h"
+#include "host/input/keys.h"
+#include "host/web/page_bridge.h"
+
+namespace {
+constexpr Hotkey PAGE_HOTKEYS[] = {Hotkey::pause, Hotkey::step, Hotkey::screenshot,
+                                   Hotkey::fullscreen, Hotkey::help};
+} // namespace
+
+void PageView::show(const ScanOut& picture) {
+    copy_picture(picture, picture_);
+    presented_ = false;
+}
+
+// The watcher's keys act on playback; any other key goes to the show, as on DOS. Keys that give
+// no BIOS word (Shift or Alt alone, keys a PC keyboard lacks) do not count.
+void PageView::take_events(std::vector<ViewEvent>& events) {
+    char code[32];
+    KeyModifiers modifiers;
+    while (page_take_key(code, sizeof code, modifiers)) {
+        if (const auto hotkey = hotkey_for_code(code, modifiers)) {
+            events.push_back({ViewEvent::Kind::hotkey, 0, *hotkey});
+        } else if (const auto bios_key = bios_key_for_code(code, modifiers)) {
+            events.push_back({ViewEvent::Kind::key, *bios_key});
+        }
+    }
+}
+
+std::span<const Hotkey> PageView::hotkeys() const {
+    return PAGE_HOTKEYS;
+}
+
+void PageView::wait_until_shown() {
+    present();
+    page_wait_for_frame();
+}
+
+void PageView::present() {
+    if (picture_.width == 0) {
+        return;
+    }
+    // A CRT picture depends on the room it has, which changes when the window does.
+    const PixelSize area = crt_ ? page_view_area() : PixelSize{};
+    if (presented_ && area.width == presented_area_.width &&
+        area.height == presented_area_.height) {
+        return;
+    }
+    presented_ = true;
+    presented_area_ = area;
+    if (crt_) {
+        if (const auto crt = place_crt_picture(area, {picture_.width, picture_.height}, aspect_)) {
+            page_show(
+                crt_picture(picture_.pixels.data(), picture_.width, picture_.height, crt->scale),
+                {crt->at.width, crt->at.height});
+            return;
+        }
+    }
+    page_show(picture_, {});
+}
+
+void PageDownloads::save_screenshot(int64_t index, const Picture& picture) {
+    page_save_picture(index, picture, sample_aspect({picture.width, picture.height}, aspect_));
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "host/image/picture.h"
+#include "host/playback/view.h"
+#include "host/playback/watching.h"
+
+// The show in the page. The page draws only while the browser has control, so a picture shown
+// is kept and handed over by `present`, with the CRT look if asked, just before each turn the
+// browser gets; the canvas draws the newest on its next animation frame. Its keys come from
+// the page's queue of key events.
+class PageView final : public View {
+  public:
+    PageView(Ratio aspect, bool crt) : aspect_(aspect), crt_(crt) {}
+
+    void show(const ScanOut& picture) override;
+    void take_events(std::vector<ViewEvent>& events) override;
+    std::span<const Hotkey> hotkeys() const override;
+    void wait_until_shown() override;
+
+    // Hands the page the picture of this moment, unless it has it already.
+    void present();
+
+  private:
+    Ratio aspect_;
+    bool crt_;
+    Picture picture_;
+    bool presented_ = true;
+    PixelSize presented_area_;
+};
+
+// The watcher's screenshot in the page: a download of the scan-out shown as trails-NNNNN.png.
+class PageDownloads final : public WatchingFiles {
+  public:
+    explicit PageDownloads(Ratio aspect) : aspect_(aspect) {}
+    void save_screenshot(int64_t index, const Picture& picture) override;
+
+  private:
+    Ratio aspect_;
+};

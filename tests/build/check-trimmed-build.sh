@@ -1,0 +1,95 @@
+#!/bin/sh
+# Builds the program with every part a packager may leave out left out, in a scratch folder,
+# and checks what a user of that build gets: none of the libraries of those parts looked for or
+# linked, its install, --help saying what is missing, a clear refusal of what needs it, and the
+# show played headless (with the recorded scan-outs) and in a terminal.
+#   check-trimmed-build.sh SOURCE_DIR C_COMPILER CXX_COMPILER
+set -eu
+source=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/trails-trimmed-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "check-trimmed-build: $*" >&2
+    exit 1
+}
+
+# A package that is not there: find_package fails a REQUIRED search of a disabled package, and
+# pkg-config here knows no module at all.
+mkdir "$work/no-modules"
+PKG_CONFIG_LIBDIR="$work/no-modules" PKG_CONFIG_PATH="" \
+    cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER="$2" -DCMAKE_CXX_COMPILER="$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DTRAILS_WINDOW=OFF -DTRAILS_ROM_BIOS=OFF -DTRAILS_PICTURES=OFF -DTRAILS_BENCHMARKS=OFF \
+    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    >"$work/configure.log" 2>&1 || fail "configure failed: $(tail -n 20 "$work/configure.log")"
+searched=$(grep -E '^(__pkg_config_checked_[A-Za-z0-9]*|X86EMU_[A-Z_]*|PNG_[A-Z_]*|GTest_DIR|benchmark_DIR)[:-]' \
+    "$work/build/CMakeCache.txt" || true)
+[ -z "$searched" ] || fail "the configure looked for a library left out: $searched"
+cmake --build "$work/build" --target trails -j 4 >"$work/build.log" 2>&1 ||
+    fail "build failed: $(grep -m 10 -E 'error|FAILED' "$work/build.log")"
+
+program="$work/build/trails"
+needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+for library in libSDL2 libX11 libpng libx86emu; do
+    case " $(echo $needed) " in
+    *" $library"*) fail "$library is linked (needed: $(echo $needed))" ;;
+    esac
+done
+# Nor linked in statically.
+linked=$(nm "$program" | grep -E ' [A-Za-z] (SDL_|png_|x86emu_|XOpenDisplay|XSetErrorHandler)' |
+    head -n 3 || true)
+[ -z "$linked" ] || fail "the program holds a left-out library's code: $linked"
+
+# What a package of it holds.
+DESTDIR="$work/stage" cmake --install "$work/build" --prefix /usr >"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+for file in bin/trails share/man/man1/trails.1 share/doc/trails/README.md; do
+    [ -f "$work/stage/usr/$file" ] || fail "the install has no usr/$file"
+done
+
+"$program" --help >"$work/help.txt"
+grep -q "^Built without: the window, PNG pictures, ROM video BIOSes\.$" "$work/help.txt" ||
+    fail "--help does not say what this build is without"
+
+# What needs a part left out: the status, and what the line says; nothing is written.
+mkdir "$work/runs"
+cd "$work/runs"
+while IFS='|' read -r arguments status words; do
+    set +e
+    # shellcheck disable=SC2086
+    "$program" $arguments >"$work/out.txt" 2>"$work/err.txt"
+    got=$?
+    set -e
+    said=$(cat "$work/err.txt")
+    [ "$got" -eq "$status" ] || fail "trails $arguments: status $got, not $status ($said)"
+    case "$said" in
+    *"$words"*) ;;
+    *) fail "trails $arguments: said '$said', not '$words'" ;;
+    esac
+done <<'CASES'
+|64|built without the window: play with --terminal or --headless
+--key-at start --window 640x400|64|built without the window, so --window cannot be used
+--key-at start --fullscreen|64|built without the window, so --fullscreen cannot be used
+--key-at start --vsync|64|built without the window, so --vsync cannot be used
+--key-at start --integer-scale|64|built without the window, so --integer-scale cannot be used
+--headless --screenshot 5:shot.png|64|built without PNG pictures, so --screenshot cannot be used
+--headless --png-dir pictures|64|built without PNG pictures, so --png-dir cannot be used
+--headless --contact-sheet sheet.png|64|built without PNG pictures, so --contact-sheet cannot be used
+--headless --bios vgabios|69|built without the ROM video BIOSes, so --bios vgabios cannot be used
+--terminal --bios seabios|69|built without the ROM video BIOSes, so --bios seabios cannot be used
+CASES
+[ -z "$(ls -A)" ] || fail "a refused run left files behind: $(ls -A)"
+
+"$program" --headless --frame-hashes hashes.txt || fail "the headless show failed with status $?"
+cmp -s hashes.txt "$source/tests/data/hashes-nokey.txt" ||
+    fail "the headless show's scan-outs differ from tests/data/hashes-nokey.txt"
+
+# In a terminal: script(1) gives the program a pseudo-terminal, whose input is a pipe held open
+# (an input at its end would be a key, which ends the show at once).
+mkfifo "$work/keys"
+exec 3<>"$work/keys"
+TERM=xterm-256color script -qec "'$program' --terminal --key-at 140" /dev/null <&3 \
+    >"$work/terminal.txt" 2>&1 || fail "the show in a terminal failed: $(tail -c 300 "$work/terminal.txt")"
+exec 3>&-
+grep -q '▀' "$work/terminal.txt" || fail "the show in a terminal drew no half blocks"

@@ -1,0 +1,162 @@
+// The watcher every front end shares: it acts on a view's events in the order they came, after
+// the view has handed them back, shows nothing before the first scan-out to be shown, and gives
+// the file hotkeys the scan-out on the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "host/input/keys.h"
+#include "host/playback/watching.h"
+
+namespace {
+class ManualClock final : public Clock {
+  public:
+    int64_t now() override { return now_; }
+    void wait_until(int64_t dots) override { now_ = std::max(now_, dots); }
+    int64_t now_ = 0;
+};
+
+// A view that hands back the events it is given and notes what it is shown.
+class FakeView final : public View {
+  public:
+    void show(const ScanOut& picture) override {
+        shown.push_back(picture.index);
+        last_bottom_row.assign(picture.pixels + (picture.height - 1) * picture.width,
+                               picture.pixels + picture.height * picture.width);
+    }
+    void take_events(std::vector<ViewEvent>& events) override {
+        events.insert(events.end(), waiting.begin(), waiting.end());
+        waiting.clear();
+    }
+    std::span<const Hotkey> hotkeys() const override { return {}; }
+    void wait_until_shown() override { waited_after.push_back(shown.back()); }
+
+    std::vector<ViewEvent> waiting;
+    std::vector<int64_t> shown;
+    std::vector<uint32_t> last_bottom_row;
+    std::vector<int64_t> waited_after;
+};
+
+class FakeFiles final : public WatchingFiles {
+  public:
+    void save_screenshot(int64_t index, const Picture& /*picture*/) override {
+        screenshots.push_back(index);
+    }
+    void toggle_recording(int64_t index, const Picture& /*picture*/) override {
+        recordings.push_back(index);
+    }
+    void take(const ScanOut& picture) override { taken.push_back(picture.index); }
+
+    std::vector<int64_t> screenshots;
+    std::vector<int64_t> recordings;
+    std::vector<int64_t> taken;
+};
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 200;
+
+struct Watched {
+    explicit Watched(PlaybackSettings playback = {})
+        : paced(new ManualClock), watching(
+                                      playback, std::unique_ptr<Clock>(paced), [] {}, view, &files),
+          clock(watching.clock_for_pass()), picture(WIDTH * HEIGHT, 0x123456) {}
+
+    void take(int64_t index) { watching.take({index, WIDTH, HEIGHT, picture.data()}); }
+    // Time stands when the PC's clock does not follow the front end's.
+    bool paused() {
+        const int64_t before = clock->now();
+        paced->now_ += 1000;
+        return clock->now() == before;
+    }
+
+    ManualClock* paced;
+    FakeView view;
+    FakeFiles files;
+    Watching watching;
+    std::unique_ptr<Clock> clock;
+    std::vector<uint32_t> picture;
+};
+
+ViewEvent key(uint16_t word) {
+    return {ViewEvent::Kind::key, word};
+}
+ViewEvent hotkey(Hotkey which) {
+    return {ViewEvent::Kind::hotkey, 0, which};
+}
+const ViewEvent CLOSED{ViewEvent::Kind::closed};
+
+struct EventsCase {
+    const char* name;
+    std::vector<ViewEvent> events;
+    std::vector<uint16_t> keys; // as the emulated keyboard holds them after
+    bool paused;
+};
+
+TEST(Watching, ActsOnTheViewsEventsInTheOrderTheyCame) {
+    const EventsCase cases[] = {
+        {"KeysInOrder", {key(BIOS_KEY_SPACE), key(0x1E61)}, {BIOS_KEY_SPACE, 0x1E61}, false},
+        {"PauseAfterAKeyStands",
+         {key(BIOS_KEY_SPACE), hotkey(Hotkey::pause)},
+         {BIOS_KEY_SPACE},
+         true},
+        {"KeyAfterAPauseResumes",
+         {hotkey(Hotkey::pause), key(BIOS_KEY_SPACE)},
+         {BIOS_KEY_SPACE},
+         false},
+        {"ClosedStrikesEscape", {hotkey(Hotkey::pause), CLOSED}, {BIOS_KEY_ESCAPE}, false},
+    };
+    for (const EventsCase& test : cases) {
+        Watched watched;
+        watched.take(0);
+        Keyboard keyboard;
+        watched.view.waiting = test.events;
+        watched.watching.take_events(&keyboard);
+        std::vector<uint16_t> keys;
+        while (keyboard.waiting()) {
+            keys.push_back(keyboard.read());
+        }
+        EXPECT_EQ(keys, test.keys) << test.name;
+        EXPECT_EQ(watched.paused(), test.paused) << test.name;
+        // Paused, the view is shown the picture again with the status line over its bottom.
+        const bool overlaid =
+            std::any_of(watched.view.last_bottom_row.begin(), watched.view.last_bottom_row.end(),
+                        [](uint32_t pixel) { return pixel != 0x123456; });
+        EXPECT_EQ(overlaid, test.paused) << test.name;
+    }
+}
+
+TEST(Watching, ShowsNothingBeforeTheSeekAndWaitsUntilItsFirstPictureIsShown) {
+    PlaybackSettings playback;
+    playback.seek = 3;
+    Watched watched(playback);
+    Keyboard keyboard;
+    for (int64_t index = 0; index < 5; ++index) {
+        watched.take(index);
+        if (index == 1) {
+            // A pause during the run ahead shows no scan-out before the one sought.
+            watched.view.waiting = {hotkey(Hotkey::pause), hotkey(Hotkey::pause)};
+            watched.watching.take_events(&keyboard);
+        }
+    }
+    EXPECT_EQ(watched.view.shown, (std::vector<int64_t>{3, 4}));
+    EXPECT_EQ(watched.view.waited_after, (std::vector<int64_t>{3}));
+    EXPECT_EQ(watched.files.taken, (std::vector<int64_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(Watching, TheFileHotkeysGetTheScanOutOnTheScreen) {
+    Watched watched;
+    Keyboard keyboard;
+    watched.view.waiting = {hotkey(Hotkey::screenshot)}; // nothing to save yet
+    watched.watching.take_events(&keyboard);
+    watched.take(0);
+    watched.take(1);
+    watched.view.waiting = {hotkey(Hotkey::screenshot), hotkey(Hotkey::record)};
+    watched.watching.take_events(&keyboard);
+    EXPECT_EQ(watched.files.screenshots, (std::vector<int64_t>{1}));
+    EXPECT_EQ(watched.files.recordings, (std::vector<int64_t>{1}));
+    EXPECT_FALSE(keyboard.waiting());
+    EXPECT_FALSE(watched.paused()); // time stood still only while the files were made
+}
+} // namespace
