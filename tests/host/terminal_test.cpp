@@ -194,8 +194,8 @@ TEST_F(TerminalRun, SaysWhatTheStatusOfAFailedShowMeans) {
 // A terminal that says it is 65535 cells square, with too little memory for a picture that
 // size: the writer's failure ends the run as any other does, one line, and the terminal back.
 TEST_F(TerminalRun, AFailureOfTheWriterEndsTheRunWithItsLine) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
     start("stty rows 65535 cols 65535; ulimit -v 3000000; \"$TRAILS\" --terminal 2> errors");
     expect_ended_and_restored("255");
