@@ -16,17 +16,26 @@ BROWSER_TEST_PACKAGES := chromium
 run: build
 	./scripts/play
 
+# Each build runs the checks it adds: the default build every test; the sanitizers' builds the
+# tests again, instrumented (the thread sanitizer's those of the program's threads); the
+# packager's release build its warnings and, installed, the recorded frames (its tests would be
+# the default build's over again); the fuzz build a short run. ctest runs one test more than
+# there are processors: the paced whole show sleeps most of its 39 seconds. docs/performance.md
+# says what each step costs.
 test: deps-test deps-browser
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
-	cd build && ctest --output-on-failure -j$$(nproc)
+	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
 	$(MAKE) --no-print-directory web-tests
 	cmake --preset sanitize -DBUILD_TESTING=ON
 	cmake --build --preset sanitize
-	cd build-sanitize && ctest --output-on-failure -j$$(nproc)
-	cmake --preset release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cd build-sanitize && ctest --output-on-failure -j$$(($$(nproc) + 1))
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan -j$$(($$(nproc) + 1))
+	cmake --preset release -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build --preset release
-	cd build-release && ctest -LE slow --output-on-failure -j$$(nproc)
+	sh tests/install/check-install.sh build-release .
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
@@ -86,4 +95,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-release build-trimmed build-fuzz build-web
+	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web

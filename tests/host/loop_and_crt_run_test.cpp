@@ -3,11 +3,15 @@
 // into recordings only, never into the frame hashes or the screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
-#include <thread>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/core/show_length.h"
 #include "host/image/crt_look.h"
@@ -62,21 +66,46 @@ TEST(Loop, AKeyEndsItWithinItsPass) {
     EXPECT_EQ(read_frame_hashes(scratch / "hashes.txt"), golden("hashes-key-300.txt"));
 }
 
-// For ever, until an interrupt: the show winds down as for a key, every file complete.
+// For ever, until an interrupt: the show winds down as for a key, every line complete. The
+// lines come through a FIFO, so that the interrupt comes once a later pass has begun.
 TEST(Loop, ForEverUntilAnInterrupt) {
     ScratchDirectory scratch;
-    // How long one pass takes on this host, so that the interrupt comes in the second.
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(run_trails(scratch, {"--headless", "--frame-hashes", "one.txt"}).status, 0);
-    const auto one_pass = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(::mkfifo((scratch / "hashes.txt").c_str(), 0600), 0);
+    // Opened before the program, without waiting for it: the program's open finds its reader.
+    const int fifo = ::open((scratch / "hashes.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
     TrailsProcess trails(scratch, {"--headless", "--loop", "--frame-hashes", "hashes.txt"});
-    std::this_thread::sleep_for(one_pass * 8 / 5);
-    trails.signal(SIGINT);
+    std::string lines;
+    bool interrupted = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // Until the program closes its end (the FIFO reports no hang-up before its first writer).
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{fifo, POLLIN, 0};
+        if (::poll(&readable, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[65536];
+        const ssize_t count = ::read(fifo, buffer, sizeof buffer);
+        if (count == 0) {
+            break;
+        }
+        if (count > 0) {
+            lines.append(buffer, static_cast<size_t>(count));
+        }
+        if (!interrupted && std::count(lines.begin(), lines.end(), '\n') > SHOW_SCAN_OUTS) {
+            trails.signal(SIGINT);
+            interrupted = true;
+        }
+    }
+    ::close(fifo);
+    ASSERT_TRUE(interrupted);
     const Finished run = trails.wait(120);
     EXPECT_EQ(run.status, 130) << run.err;
-    const std::vector<uint64_t> hashes = read_frame_hashes(scratch / "hashes.txt");
+    std::ofstream(scratch / "read.txt") << lines;
+    const std::vector<uint64_t> hashes = read_frame_hashes(scratch / "read.txt");
     ASSERT_GT(hashes.size(), static_cast<size_t>(SHOW_SCAN_OUTS));
-    EXPECT_TRUE(numbered_on(hash_indices(scratch / "hashes.txt")));
+    EXPECT_EQ(lines.back(), '\n');
+    EXPECT_TRUE(numbered_on(hash_indices(scratch / "read.txt")));
     const std::vector<uint64_t> show = golden("hashes-nokey.txt");
     EXPECT_TRUE(std::equal(show.begin(), show.end(), hashes.begin()));
 }

@@ -3,11 +3,13 @@
 // the lines a headless run keeps up to date fit a narrow one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "trails_process.h"
@@ -201,8 +203,8 @@ TEST_F(TerminalRun, SaysWhatTheStatusOfAFailedShowMeans) {
 // A terminal that says it is 65535 cells square, with too little memory for a picture that
 // size: the writer's failure ends the run as any other does, one line, and the terminal back.
 TEST_F(TerminalRun, AFailureOfTheWriterEndsTheRunWithItsLine) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
     start("stty rows 65535 cols 65535; ulimit -v 3000000; \"$TRAILS\" --terminal 2> errors");
     expect_ended_and_restored("255");
@@ -296,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalEnding,
                                          Ending{"Quit", {SIGQUIT}, "131"}),
                          [](const auto& info) { return std::string(info.param.name); });
 // Started at a seek and paused there: the scan-outs up to it come on virtual time, then none
-// until the watcher steps on with '.'; Ctrl+P resumes, and a key still ends the show.
+// until the watcher steps on with '.', which shows one; Ctrl+P resumes, and a key still ends
+// the show. The times are the monotonic clock's, the test's and the timing log's alike.
 TEST_F(TerminalRun, StartsPausedAtItsScanOutAndStepsOn) {
     start_terminal_view("COLORTERM=truecolor", "--seek 700 --start-paused --timing-log times.txt");
     std::string shown;
@@ -304,11 +307,20 @@ TEST_F(TerminalRun, StartsPausedAtItsScanOutAndStepsOn) {
         shown = screen();
         return has_colour_cells(shown);
     })) << shown;
-    ::usleep(1'500'000);
+    const auto now = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };
+    // The pause is held for a second and a half.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string held = screen();
+    const long long step_sent = now();
     run_shell(tmux.tmux() + " send-keys .");
-    ::usleep(300'000);
+    EXPECT_TRUE(eventually(10, [&] { return screen() != held; }));
+    const std::string stepped = screen();
+    const long long resume_sent = now();
     run_shell(tmux.tmux() + " send-keys C-p");
-    ::usleep(300'000);
+    // The status line goes, then the show moves on.
+    EXPECT_TRUE(eventually(10, [&] { return screen() != stepped; }));
+    const std::string resumed = screen();
+    EXPECT_TRUE(eventually(10, [&] { return screen() != resumed; }));
     run_shell(tmux.tmux() + " send-keys q");
     expect_ended_and_restored("0");
 
@@ -323,9 +335,11 @@ TEST_F(TerminalRun, StartsPausedAtItsScanOutAndStepsOn) {
     ASSERT_GT(at.size(), 702u);
     // 700 scan-outs take ten seconds in real time.
     EXPECT_LT(at[700] - at[0], 5'000'000'000LL);
-    // Paused for the second and a half before the step, and until Ctrl+P after it.
+    // None while the pause held; the step brought one, and the next came with Ctrl+P.
     EXPECT_GE(at[701] - at[700], 1'500'000'000LL);
-    EXPECT_GE(at[702] - at[701], 250'000'000LL);
+    EXPECT_GE(at[701], step_sent);
+    EXPECT_LT(at[701], resume_sent);
+    EXPECT_GE(at[702], resume_sent);
 }
 
 struct Suspension {

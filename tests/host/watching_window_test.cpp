@@ -74,17 +74,6 @@ std::string saved_name(int64_t scan_out) {
     return name;
 }
 
-// A shell function that captures the window into the file it is given once the window shows
-// anything: a seek shows nothing until it gets to its scan-out, however long the host takes.
-constexpr const char* WAIT_FOR_PICTURE =
-    "wait_for_picture() {\n"
-    "  for i in $(seq 150); do\n"
-    "    import -window \"$window\" \"$1\"\n"
-    "    [ \"$(convert \"$1\" -format '%[fx:maxima]' info:)\" != 0 ] && return\n"
-    "    sleep 0.1\n"
-    "  done\n"
-    "}\n";
-
 // The card rows the status line leaves alone.
 constexpr int ROWS_ABOVE_STATUS_LINE = CARD_HEIGHT - STATUS_LINE_ROWS;
 
@@ -125,15 +114,17 @@ TEST_F(WatchingWindow, APauseHoldsTheScanOutAStepShowsTheNextAndAKeyStillEndsThe
                   "(\"$TRAILS\" --window 640x480 --timing-log times.txt 2> errors;"
                   " echo $? > status) &\n"
                   "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
-                  "sleep 1\n"
-                  "xdotool windowfocus --sync \"$window\" key ctrl+p\n"
-                  "sleep 0.2\n"
-                  "xdotool key ctrl+F5\n"
+                  "wait_for_picture \"$window\" running.png\n"
+                  // The keys come in order: what Ctrl+F5 saves is what the pause holds.
+                  "xdotool windowfocus --sync \"$window\" key ctrl+p ctrl+F5\n"
+                  "wait_for_lines 1 '^trails: saved' errors\n"
+                  // The pause is held for two seconds, then a step shows the next scan-out.
                   "sleep 2\n"
+                  "import -window \"$window\" held.png\n"
                   "xdotool key period\n"
-                  "sleep 0.3\n"
+                  "wait_for_change \"$window\" held.png stepped.png\n"
                   "xdotool key ctrl+F5\n"
-                  "sleep 0.3\n"
+                  "wait_for_lines 2 '^trails: saved' errors\n"
                   "xdotool key space\n"
                   "wait\n"),
               0);
@@ -164,20 +155,19 @@ TEST_F(WatchingWindow, APauseHoldsTheScanOutAStepShowsTheNextAndAKeyStillEndsThe
 TEST_F(WatchingWindow, ASeekShowsItsScanOutFirstAndEachStepTheNext) {
     ASSERT_EQ(run_with_display(
                   scratch,
-                  std::string(WAIT_FOR_PICTURE) +
-                      "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused 2> errors;"
-                      " echo $? > status) &\n"
-                      "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
-                      "wait_for_picture first.png\n"
-                      "xdotool windowfocus --sync \"$window\" key ctrl+F5\n"
-                      "sleep 0.3\n"
-                      "xdotool key period\n"
-                      "sleep 0.3\n"
-                      "import -window \"$window\" stepped.png\n"
-                      "xdotool key ctrl+F5\n"
-                      "sleep 0.3\n"
-                      "xdotool key space\n"
-                      "wait\n"),
+                  "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused 2> errors;"
+                  " echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  // A seek shows nothing until it gets to its scan-out, however long that takes.
+                  "wait_for_picture \"$window\" first.png\n"
+                  "xdotool windowfocus --sync \"$window\" key ctrl+F5\n"
+                  "wait_for_lines 1 '^trails: saved' errors\n"
+                  "xdotool key period\n"
+                  "wait_for_change \"$window\" first.png stepped.png\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 2 '^trails: saved' errors\n"
+                  "xdotool key space\n"
+                  "wait\n"),
               0);
     EXPECT_EQ(read_file(scratch / "status"), "0\n");
     EXPECT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{2000, 2001}))
@@ -199,13 +189,12 @@ TEST_F(WatchingWindow, TheCrtLookHasABrightAndADarkerLineWhereEachCardLineIs) {
     // 960x800: three window columns per card pixel, two window rows per monitor line.
     ASSERT_EQ(run_with_display(
                   scratch,
-                  std::string(WAIT_FOR_PICTURE) +
-                      "(\"$TRAILS\" --window 960x800 --crt --seek 2000 --start-paused 2> errors;"
-                      " echo $? > status) &\n"
-                      "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
-                      "wait_for_picture shown.png\n"
-                      "xdotool windowfocus --sync \"$window\" key space\n"
-                      "wait\n"),
+                  "(\"$TRAILS\" --window 960x800 --crt --seek 2000 --start-paused 2> errors;"
+                  " echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "wait_for_picture \"$window\" shown.png\n"
+                  "xdotool windowfocus --sync \"$window\" key space\n"
+                  "wait\n"),
               0);
     EXPECT_EQ(read_file(scratch / "status"), "0\n");
     const auto shown = read_png(scratch / "shown.png");

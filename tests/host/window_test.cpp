@@ -23,8 +23,7 @@ TEST(Window, ShowsTheShowAndEndsOnAKey) {
                   scratch,
                   "(\"$TRAILS\" --window 640x480 2> errors; echo $? > status) &\n"
                   "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
-                  "sleep 2\n"
-                  "import -window root screen.png\n"
+                  "wait_for_picture root screen.png 1000\n"
                   "xdotool windowfocus --sync \"$window\" key space\n"
                   "wait\n"),
               0);
@@ -96,8 +95,9 @@ TEST(Window, LostDisplayIsAFatalError) {
                   " 2> errors;"
                   " echo $? > status) &\n"
                   "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
-                  "sleep 1\n"
+                  "wait_for_picture \"$window\" shown.png\n"
                   "xdotool windowkill \"$window\"\n"
+                  "rm -f shown.png\n"
                   "wait\n"),
               0);
     EXPECT_EQ(read_file(scratch / "status"), "255\n");

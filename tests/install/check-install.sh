@@ -3,7 +3,8 @@
 # program, its manual page (rendered, and holding what --help says: the options with their
 # values, those that repeat, the exit statuses, the environment, the DPMI functions there are)
 # and the licence; then plays the installed program headless and compares its scan-outs with
-# the recorded ones.
+# the recorded ones. `make test` runs it on the release build too, whose tests are the default
+# build's.
 #   check-install.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -90,8 +91,13 @@ for function in 0 0EFF 0x501; do
         fail "--fail-dpmi $function, as the manual describes, is refused"
 done
 
-# The installed program plays the whole show.
-(cd "$dest" && "$program" --headless --frame-hashes hashes.txt) ||
-    fail "the installed program failed with status $?"
-cmp -s "$dest/hashes.txt" "$source/tests/data/hashes-nokey.txt" ||
-    fail "the installed program's scan-outs differ from tests/data/hashes-nokey.txt"
+# The installed program plays the show as recorded: without a key, and with one at the start
+# and at retrace 300.
+for run in nokey: key-start:--key-at=start key-300:--key-at=300; do
+    name=${run%%:*}
+    key=${run#*:}
+    (cd "$dest" && "$program" --headless $key --frame-hashes "hashes-$name.txt") ||
+        fail "the installed program failed with status $? ($name)"
+    cmp -s "$dest/hashes-$name.txt" "$source/tests/data/hashes-$name.txt" ||
+        fail "the installed program's scan-outs differ from tests/data/hashes-$name.txt"
+done

@@ -3,6 +3,8 @@
 // carry only the last pixel of each into the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -76,28 +78,30 @@ Frame bright_rows_every(int period) {
     return frame;
 }
 
+// Made by the test that uses it: every test process registers all of them by name.
 struct NamedFrame {
     std::string name;
-    Frame pixels;
+    std::function<Frame()> make;
 };
 
 std::vector<NamedFrame> frames() {
     std::vector<NamedFrame> list = {
-        {"random_1", random_frame(1)},
-        {"random_2", random_frame(2)},
-        {"black", uniform_frame(0)},
-        {"white", uniform_frame(0xFFFFFF)},
-        {"every_bit_set", uniform_frame(0xFFFFFFFF)},
-        {"grey_3", uniform_frame(0x030303)},
-        {"zero_spans_8_from_0", zero_spans(0, 8, 24)},
-        {"zero_spans_13_from_5", zero_spans(5, 13, 40)},
-        {"zero_spans_64_from_3", zero_spans(3, 64, 100)},
-        {"bright_rows_every_3", bright_rows_every(3)},
+        {"random_1", [] { return random_frame(1); }},
+        {"random_2", [] { return random_frame(2); }},
+        {"black", [] { return uniform_frame(0); }},
+        {"white", [] { return uniform_frame(0xFFFFFF); }},
+        {"every_bit_set", [] { return uniform_frame(0xFFFFFFFF); }},
+        {"grey_3", [] { return uniform_frame(0x030303); }},
+        {"zero_spans_8_from_0", [] { return zero_spans(0, 8, 24); }},
+        {"zero_spans_13_from_5", [] { return zero_spans(5, 13, 40); }},
+        {"zero_spans_64_from_3", [] { return zero_spans(3, 64, 100); }},
+        {"bright_rows_every_3", [] { return bright_rows_every(3); }},
     };
     // A single white pixel at every place in a block of eight, at the ends of a row and of the run.
     for (const int index : {32000, 32001, 32002, 32003, 32004, 32005, 32006, 32007, 321, 322, 639,
                             640, 959, 63678, 63679, 63360}) {
-        list.push_back({"white_pixel_at_" + std::to_string(index), white_pixel_at(index)});
+        list.push_back(
+            {"white_pixel_at_" + std::to_string(index), [index] { return white_pixel_at(index); }});
     }
     return list;
 }
@@ -115,15 +119,16 @@ TEST_P(BlurForms, GiveTheReferencePixelsPassAfterPass) {
     if (!form.available()) {
         GTEST_SKIP() << "the processor lacks " << form.name;
     }
-    Frame expected = all_frames()[frame_index].pixels;
+    Frame expected = all_frames()[frame_index].make();
     Frame blurred = expected;
     for (int pass = 0; pass < 5; ++pass) {
         blur_reference(expected.data());
         form.blur(blurred.data());
-        for (int i = 0; i < FRAME_PIXELS; ++i) {
-            ASSERT_EQ(blurred[static_cast<size_t>(i)], expected[static_cast<size_t>(i)])
-                << "pass " << pass << ": first difference at column " << i % SCREEN_WIDTH
-                << ", row " << i / SCREEN_WIDTH;
+        const auto [got, wanted] = std::mismatch(blurred.begin(), blurred.end(), expected.begin());
+        if (got != blurred.end()) {
+            const auto i = got - blurred.begin();
+            ASSERT_EQ(*got, *wanted) << "pass " << pass << ": first difference at column "
+                                     << i % SCREEN_WIDTH << ", row " << i / SCREEN_WIDTH;
         }
     }
 }
