@@ -280,19 +280,18 @@ TEST_P(AwkwardlyNamed, RecordingGoesToTheFileNamed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Recording, AwkwardlyNamed,
-    testing::Values(AwkwardName{"FileProtocolMp4", "file:x.mp4", "20"},
-                    AwkwardName{"PipeProtocolMp4", "pipe:x.mp4", "20"},
-                    AwkwardName{"Md5ProtocolMkv", "md5:x.mkv", "20"},
-                    AwkwardName{"FileProtocolWebm", "file:x.webm", "20"},
-                    AwkwardName{"FileProtocolGif", "file:x.gif", "10"},
-                    AwkwardName{"PipeProtocolGif", "pipe:x.gif", "10"},
-                    AwkwardName{"FileProtocolY4m", "file:x.y4m", ""},
-                    AwkwardName{"DashMp4", "-x.mp4", "20"},
-                    AwkwardName{"DashMkv", "-x.mkv", "20"},
-                    AwkwardName{"DashWebm", "-x.webm", "20"},
-                    AwkwardName{"DashGif", "-x.gif", "10"},
-                    AwkwardName{"DashY4m", "-x.y4m", ""}),
-    [](const auto& info) { return std::string(info.param.case_name); });
+INSTANTIATE_TEST_SUITE_P(Recording, AwkwardlyNamed,
+                         testing::Values(AwkwardName{"FileProtocolMp4", "file:x.mp4", "20"},
+                                         AwkwardName{"PipeProtocolMp4", "pipe:x.mp4", "20"},
+                                         AwkwardName{"Md5ProtocolMkv", "md5:x.mkv", "20"},
+                                         AwkwardName{"FileProtocolWebm", "file:x.webm", "20"},
+                                         AwkwardName{"FileProtocolGif", "file:x.gif", "10"},
+                                         AwkwardName{"PipeProtocolGif", "pipe:x.gif", "10"},
+                                         AwkwardName{"FileProtocolY4m", "file:x.y4m", ""},
+                                         AwkwardName{"DashMp4", "-x.mp4", "20"},
+                                         AwkwardName{"DashMkv", "-x.mkv", "20"},
+                                         AwkwardName{"DashWebm", "-x.webm", "20"},
+                                         AwkwardName{"DashGif", "-x.gif", "10"},
+                                         AwkwardName{"DashY4m", "-x.y4m", ""}),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 } // namespace

@@ -8,13 +8,13 @@
 class InterruptLog {
   public:
     InterruptLog(Machine& machine, uint8_t number) {
-        machine.set_interrupt(number, [this, next = machine.interrupt_service(number)](
-                                          CpuRegisters& r) {
-            calls.push_back(r);
-            if (next) {
-                next(r);
-            }
-        });
+        machine.set_interrupt(number,
+                              [this, next = machine.interrupt_service(number)](CpuRegisters& r) {
+                                  calls.push_back(r);
+                                  if (next) {
+                                      next(r);
+                                  }
+                              });
     }
     std::vector<CpuRegisters> calls;
 };
