@@ -44,6 +44,44 @@ import { pngOf, toRgba } from "./card_pixels.js";
     ["off", false],
   ]);
 
+  // Edits from `a` to `b` (an insertion, a deletion, a change, two neighbours swapped).
+  function editsBetween(a, b) {
+    const d = Array.from({ length: a.length + 1 }, (_, i) =>
+      Array.from({ length: b.length + 1 }, (_, j) => (i === 0 ? j : j === 0 ? i : 0)),
+    );
+    for (let i = 1; i <= a.length; ++i) {
+      for (let j = 1; j <= b.length; ++j) {
+        const change = a[i - 1] === b[j - 1] ? 0 : 1;
+        d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change);
+        if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) {
+          d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+      }
+    }
+    return d[a.length][b.length];
+  }
+
+  // The name a mistyped one was most likely meant to be, by the native program's rule: the one
+  // name it begins, or the nearest within one slip (two in a long word); null when none is.
+  function nearestName(word, names) {
+    const begun = names.filter(
+      (name) => word.length >= 3 && name.length > word.length && name.startsWith(word),
+    );
+    if (begun.length === 1) {
+      return begun[0];
+    }
+    let nearest = null;
+    let fewest = (word.length >= 6 ? 2 : 1) + 1;
+    for (const name of names) {
+      const edits = editsBetween(word, name);
+      if (edits < fewest) {
+        fewest = edits;
+        nearest = name;
+      }
+    }
+    return nearest;
+  }
+
   // What the address asks for, checked as the native program checks its options: a name it
   // does not know or one given twice is refused, and the first complaint is the one made.
   function readSettings(search) {
@@ -55,7 +93,8 @@ import { pngOf, toRgba } from "./card_pixels.js";
     const seen = new Set();
     for (const name of params.keys()) {
       if (!PARAMETERS.includes(name)) {
-        complain(`unknown option '${name}'`);
+        const nearest = nearestName(name, PARAMETERS);
+        complain(`unknown option '${name}'` + (nearest ? `: did you mean ${nearest}?` : ""));
       } else if (seen.has(name)) {
         complain(`${name} may be given only once`);
       }

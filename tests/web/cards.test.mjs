@@ -67,7 +67,10 @@ for (const bad of BAD_ADDRESSES) {
       assert.equal(native.status, 64);
       assert.equal(
         output,
-        native.output.replace(`--${bad.option}`, bad.option).replace(" (see --help)", ""),
+        native.output
+          .replace(`--${bad.option}`, bad.option)
+          .replace("did you mean --", "did you mean ")
+          .replace(" (see --help)", ""),
       );
     } else {
       assert.match(output, new RegExp(`^trails: ${bad.option}: must be `));
