@@ -1,18 +1,6 @@
 #include "host/run.h"
+#include "host/window/leak_suppressions.h"
 
 int main(int argc, char** argv) {
     return run_trails(argc, argv);
 }
-
-// LeakSanitizer's list of leaks that are not ours: SDL's video subsystem starts D-Bus and the X
-// libraries, which keep some allocations for the life of the process by design. It lives here,
-// in the program's own file, because the sanitizer looks it up by name at start-up.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n"
-           "leak:libX11.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}
-#endif

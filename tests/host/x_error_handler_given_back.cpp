@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <cstdio>
 
+#include "host/window/leak_suppressions.h"
 #include "host/window/sdl_window.h"
 
 namespace {
@@ -35,15 +36,3 @@ int main() {
                 after == before ? "SDL's" : "not SDL's");
     return while_open != before && after == before ? 0 : 1;
 }
-
-// As for the program itself: what SDL's video and the X libraries keep for the life of the
-// process is no leak of the window's.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n"
-           "leak:libX11.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}
-#endif

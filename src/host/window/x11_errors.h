@@ -2,13 +2,9 @@
 #include <SDL.h>
 #include <string>
 
-// Xlib ends the program (with status 1) on an X error nobody said to expect, and when the
-// connection to the server breaks (the window killed, the server gone). For a window on X11
-// this hands both to trails instead while the window is open: what went wrong is kept, for the
-// window to report as its own failure, and the run ends the ordinary way. An error about a
-// window of another client that has gone (the source of a drop, say) or a focus refused to a
-// window not shown yet is that client's race, not a fault of the window: it goes unremarked.
-// Does nothing for other video drivers.
+// Xlib ends the program on an unexpected X error or a lost connection; while the window is open
+// this keeps the failure for the window to report instead. Errors about another client's window
+// that has gone, or a focus refused before the window shows, are that client's race: ignored.
 void watch_x11_errors(SDL_Window* window);
 // Gives Xlib the handlers it had before `watch_x11_errors`, as the window closes.
 void stop_watching_x11_errors();
