@@ -4,7 +4,9 @@
 
 #include "host/hashing/fnv1a.h"
 
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -121,7 +123,23 @@ void hash_four_side_by_side(const KeptPicture* const* pictures, uint64_t* hashes
 // show's own data in this processor's caches.
 uint32_t* keep_runs(const uint32_t* from, size_t runs, uint32_t* to,
                     std::vector<uint64_t>& kept_runs) {
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+    for (size_t run = 0; run < runs; ++run, from += WORDS_PER_RUN) {
+        const v128_t a = wasm_v128_load(from);
+        const v128_t b = wasm_v128_load(from + 4);
+        const v128_t c = wasm_v128_load(from + 8);
+        const v128_t d = wasm_v128_load(from + 12);
+        if (!wasm_v128_any_true(wasm_v128_or(wasm_v128_or(a, b), wasm_v128_or(c, d)))) {
+            continue;
+        }
+        wasm_v128_store(to, a);
+        wasm_v128_store(to + 4, b);
+        wasm_v128_store(to + 8, c);
+        wasm_v128_store(to + 12, d);
+        to += WORDS_PER_RUN;
+        kept_runs[run / 64] |= uint64_t{1} << (run % 64);
+    }
+#elif defined(__SSE2__)
     const bool aligned = reinterpret_cast<uintptr_t>(to) % 16 == 0;
     for (size_t run = 0; run < runs; ++run, from += WORDS_PER_RUN) {
         const auto* source = reinterpret_cast<const __m128i*>(from);
