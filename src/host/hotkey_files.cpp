@@ -31,6 +31,7 @@ void HotkeyFiles::save_screenshot(int64_t index, const Picture& picture) {
         ::save_screenshot(path, {index, picture.width, picture.height, picture.pixels.data()},
                           settings_.picture_size, settings_.aspect);
         warn("saved " + path);
+        note_ = "saved " + path;
     } catch (const HostError& failure) {
         say_failure(failure, "not saved");
     }

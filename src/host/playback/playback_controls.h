@@ -11,9 +11,10 @@
 // clock, the key list, a start at a chosen scan-out, and the overlays that go with them. What
 // the other hotkeys do (files, fullscreen) is the front end's own.
 struct PlaybackSettings {
-    std::optional<int64_t> seek; // the first scan-out shown, reached on virtual time
-    bool start_paused = false;   // paused at the first scan-out shown
-    std::vector<Hotkey> offered; // the hotkeys this front end has, for the key list
+    std::optional<int64_t> seek;   // the first scan-out shown, reached on virtual time
+    bool start_paused = false;     // paused at the first scan-out shown
+    std::vector<Hotkey> offered;   // the hotkeys this front end has, for the key list
+    bool status_in_picture = true; // the status line drawn while paused (the view has none)
 };
 
 class PlaybackControls {
@@ -28,14 +29,21 @@ class PlaybackControls {
     // A key went to the show: it must run to see it, and the key list goes.
     bool key_for_show();
 
-    bool overlaid() const { return clock_.paused() || help_shown_; }
+    // While the view's control bar shows the status, the picture has no status line.
+    void cover_status_line(bool covered) { status_covered_ = covered; }
+    bool overlaid() const { return status_line_shown() || help_shown_; }
     // Draws the overlays of this moment on `picture`, a copy of scan-out `index`.
     void overlay(Picture& picture, int64_t index) const;
 
   private:
+    bool status_line_shown() const {
+        return clock_.paused() && settings_.status_in_picture && !status_covered_;
+    }
+
     PlaybackClock& clock_;
     PlaybackSettings settings_;
     std::optional<int64_t> fast_until_;
     std::optional<int64_t> pause_at_;
     bool help_shown_ = false;
+    bool status_covered_ = false;
 };

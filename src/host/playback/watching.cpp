@@ -1,10 +1,19 @@
 #include "host/playback/watching.h"
 
+#include "host/core/show_length.h"
 #include "host/input/keys.h"
 
 namespace {
+// How long a note stays on the screen.
+constexpr std::chrono::milliseconds NOTE_SHOWN_FOR{2500};
+
+// The show's scenes on the timeline.
+constexpr TimelineMark SCENES[] = {
+    {"fractal", 0}, {"burst", 70}, {"fountain", 350}, {"flow", 1400}};
+
 PlaybackSettings offering(PlaybackSettings playback, const View& view) {
     playback.offered.assign(view.hotkeys().begin(), view.hotkeys().end());
+    playback.status_in_picture = !view.shows_status();
     return playback;
 }
 
@@ -50,6 +59,8 @@ void Watching::take(const ScanOut& picture) {
     if (!showing_) {
         return;
     }
+    update_status();
+    update_layer(true);
     if (controls_.overlaid()) {
         show_latest();
     } else {
@@ -67,6 +78,8 @@ void Watching::show_latest() {
     if (!showing_) {
         return;
     }
+    update_status();
+    update_layer(true);
     const Picture* shown = &latest_;
     if (controls_.overlaid()) {
         overlaid_ = latest_;
@@ -76,17 +89,100 @@ void Watching::show_latest() {
     view_.show({latest_index_, shown->width, shown->height, shown->pixels.data()});
 }
 
+void Watching::update_status() {
+    if (view_.shows_status() && showing_) {
+        view_.show_status({latest_index_, SHOW_SCAN_OUTS, clock_.paused(), 1.0});
+    }
+}
+
+void Watching::update_layer(bool before_picture) {
+    const PixelSize size = view_.overlay_size();
+    if (size.width <= 0 || size.height <= 0) {
+        return;
+    }
+    const Time now = std::chrono::steady_clock::now();
+    if (!note_.empty() && now >= note_until_) {
+        note_.clear();
+    }
+    LayerContents wanted;
+    wanted.size = size;
+    wanted.bar = showing_ && bar_.shown(now);
+    wanted.scan_out = wanted.bar ? latest_index_ : -1;
+    wanted.paused = wanted.bar && clock_.paused();
+    wanted.recording = files_ != nullptr && files_->recording();
+    wanted.note = note_;
+    if (wanted == drawn_) {
+        return;
+    }
+    const bool bar_changed = wanted.bar != drawn_.bar;
+    drawn_ = wanted;
+    layer_.clear(size);
+    const ControlBarLayout layout = lay_out_control_bar(size);
+    if (wanted.bar) {
+        draw_control_bar(layer_, layout,
+                         {latest_index_, SHOW_SCAN_OUTS, wanted.paused, 1.0, SCENES});
+    }
+    if (wanted.recording) {
+        draw_recording_mark(layer_, layout.unit);
+    }
+    if (!wanted.note.empty()) {
+        draw_note(layer_, layout.unit, wanted.note);
+    }
+    const bool give = !layer_.empty();
+    // A picture about to be shown draws the layer's new pixels with it.
+    if (give != layer_given_ || !before_picture) {
+        view_.show_overlay(give ? &layer_ : nullptr);
+    }
+    layer_given_ = give;
+    if (bar_changed) {
+        const bool was_overlaid = controls_.overlaid();
+        controls_.cover_status_line(wanted.bar);
+        if (!before_picture && was_overlaid != controls_.overlaid()) {
+            show_latest();
+        }
+    }
+}
+
 void Watching::take_events(Keyboard* keyboard) {
     events_.clear();
     view_.take_events(events_);
+    std::optional<BarAction> seek;
     for (const ViewEvent& event : events_) {
         if (event.kind == ViewEvent::Kind::hotkey) {
             act(event.hotkey);
+        } else if (event.kind == ViewEvent::Kind::pointer_moved ||
+                   event.kind == ViewEvent::Kind::pointer_pressed ||
+                   event.kind == ViewEvent::Kind::pointer_released) {
+            const auto action = bar_.take(event, view_.overlay_size(), SHOW_SCAN_OUTS,
+                                          std::chrono::steady_clock::now());
+            // A drag asks for many places: only the last of them is gone to.
+            if (action && action->kind == BarAction::Kind::seek) {
+                seek = action;
+            } else if (action) {
+                act(*action);
+            }
         } else if (keyboard != nullptr) {
             keyboard->strike(event.kind == ViewEvent::Kind::closed ? BIOS_KEY_ESCAPE
                                                                    : event.bios_key);
             key_for_show();
         }
+    }
+    if (seek) {
+        act(*seek);
+    }
+    update_layer(false);
+}
+
+void Watching::act(const BarAction& action) {
+    switch (action.kind) {
+    case BarAction::Kind::toggle_pause:
+        act(Hotkey::pause);
+        break;
+    case BarAction::Kind::step_forward:
+        act(Hotkey::step);
+        break;
+    default:
+        break;
     }
 }
 
@@ -96,12 +192,18 @@ void Watching::act(Hotkey hotkey) {
         if (files_ != nullptr && latest_index_ >= 0) {
             const TimeStandsStill still(clock_);
             files_->save_screenshot(latest_index_, latest_);
+            if (std::string note = files_->take_note(); !note.empty()) {
+                note_ = std::move(note);
+                note_until_ = std::chrono::steady_clock::now() + NOTE_SHOWN_FOR;
+                update_layer(false);
+            }
         }
         break;
     case Hotkey::record:
         if (files_ != nullptr && latest_index_ >= 0) {
             const TimeStandsStill still(clock_);
             files_->toggle_recording(latest_index_, latest_);
+            update_layer(false);
         }
         break;
     case Hotkey::fullscreen:
