@@ -6,17 +6,12 @@
 #include <string_view>
 
 #include "host/image/overlay_layer.h"
+#include "host/image/timeline_mark.h"
 #include "host/image/window_layout.h"
 
 // The watcher's control bar as the window draws it over the picture, at the window's pixels:
 // step back, play or pause, step forward, the time and scan-out, the speed, and a scrub bar
 // with the scenes marked and named. Also the window's REC mark and its short notes.
-
-// A scene on the timeline: its name and the scan-out it starts at.
-struct TimelineMark {
-    std::string_view name;
-    int64_t first_scan_out = 0;
-};
 
 // Where each part of the bar is in a window of some size; nothing (`bar` empty) where the
 // window is too small for one.

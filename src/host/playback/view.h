@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/image/overlay_layer.h"
+#include "host/image/timeline_mark.h"
 #include "host/input/hotkeys.h"
 #include "platform/video_card.h"
 
@@ -27,6 +28,7 @@ struct PlaybackStatus {
     int64_t show_scan_outs = 0; // the show's length in scan-outs
     bool paused = false;
     double speed = 1.0;
+    std::span<const TimelineMark> scenes;
 };
 
 // Where someone watches the show: a window, a terminal, a page. A view only shows what it is

@@ -91,7 +91,7 @@ void Watching::show_latest() {
 
 void Watching::update_status() {
     if (view_.shows_status() && showing_) {
-        view_.show_status({latest_index_, SHOW_SCAN_OUTS, clock_.paused(), 1.0});
+        view_.show_status({latest_index_, SHOW_SCAN_OUTS, clock_.paused(), 1.0, SCENES});
     }
 }
 
