@@ -148,11 +148,16 @@ TEST_F(TerminalRun, ShowsColourCellsFollowsResizesAndEndsOnAKey) {
         return has_colour_cells(shown);
     })) << shown;
 
-    // Narrower than 4:3: the picture is redrawn 40 columns wide, 15 rows tall, centred.
+    // Narrower than 4:3: the picture is redrawn 40 columns wide, 15 rows tall, centred in the
+    // rows above the timeline's.
     run_shell(tmux.tmux() + " resize-window -x 40 -y 30");
     EXPECT_TRUE(eventually(5, [&] {
         shown = screen();
-        const std::vector<int> rows = rows_in_use(shown);
+        std::vector<int> rows = rows_in_use(shown);
+        if (rows.empty() || rows.back() != 29) {
+            return false;
+        }
+        rows.pop_back();
         return !rows.empty() && rows.front() >= 7 && rows.back() <= 21;
     })) << shown;
 

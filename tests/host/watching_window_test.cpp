@@ -162,8 +162,12 @@ TEST_F(WatchingWindow, ASeekShowsItsScanOutFirstAndEachStepTheNext) {
                   "wait_for_picture \"$window\" first.png\n"
                   "xdotool windowfocus --sync \"$window\" key ctrl+F5\n"
                   "wait_for_lines 1 '^trails: saved' errors\n"
+                  // The note of what was saved comes, and the step shows the next scan-out
+                  // once the note has gone.
+                  "wait_for_change \"$window\" first.png noted.png\n"
                   "xdotool key period\n"
-                  "wait_for_change \"$window\" first.png stepped.png\n"
+                  "wait_for_change \"$window\" noted.png with_note.png\n"
+                  "wait_for_change \"$window\" with_note.png stepped.png\n"
                   "xdotool key ctrl+F5\n"
                   "wait_for_lines 2 '^trails: saved' errors\n"
                   "xdotool key space\n"

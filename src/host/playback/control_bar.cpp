@@ -10,8 +10,18 @@ std::optional<BarAction> ControlBar::take(const ViewEvent& event, PixelSize wind
                                           int64_t show_scan_outs, Time now) {
     const ControlBarLayout at = lay_out_control_bar(window);
     const bool was_shown = shown(now);
-    shown_until_ = now + SHOWN_FOR;
-    over_bar_ = at.bar.width > 0 && inside(at.bar, event.x, event.y);
+    const bool in_window =
+        event.x >= 0 && event.y >= 0 && event.x < window.width && event.y < window.height;
+    const std::pair<int, int> position{event.x, event.y};
+    const bool moved = pointer_at_ && *pointer_at_ != position;
+    pointer_at_.reset();
+    if (in_window) {
+        pointer_at_ = position;
+    }
+    if (moved || event.kind != ViewEvent::Kind::pointer_moved) {
+        shown_until_ = now + SHOWN_FOR;
+    }
+    over_bar_ = in_window && at.bar.width > 0 && inside(at.bar, event.x, event.y);
     switch (event.kind) {
     case ViewEvent::Kind::pointer_moved:
         if (dragging_) {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "host/image/control_bar_layer.h"
 #include "host/playback/view.h"
@@ -13,7 +14,8 @@ struct BarAction {
     int64_t scan_out = 0; // for a seek
 };
 
-// The control bar's behaviour: it shows when the pointer moves and hides after a few idle
+// The control bar's behaviour: it shows when the pointer moves in the window (not when the
+// window only appears under it) and hides after a few idle
 // seconds (not while the pointer is on it or drags the scrub bar); a press on a button is its
 // action, a press or a drag on the scrub bar seeks to the scan-out under the pointer.
 class ControlBar {
@@ -28,6 +30,7 @@ class ControlBar {
     bool dragging() const { return dragging_; }
 
   private:
+    std::optional<std::pair<int, int>> pointer_at_; // where it was last seen in the window
     Time shown_until_{};
     bool over_bar_ = false;
     bool dragging_ = false;
