@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/image/control_bar_layer.h"
 #include "host/input/keys.h"
 #include "host/playback/watching.h"
 
@@ -25,6 +26,7 @@ class FakeView final : public View {
         shown.push_back(picture.index);
         last_bottom_row.assign(picture.pixels + (picture.height - 1) * picture.width,
                                picture.pixels + picture.height * picture.width);
+        last_pixels.assign(picture.pixels, picture.pixels + picture.height * picture.width);
     }
     void take_events(std::vector<ViewEvent>& events) override {
         events.insert(events.end(), waiting.begin(), waiting.end());
@@ -32,17 +34,23 @@ class FakeView final : public View {
     }
     std::span<const Hotkey> hotkeys() const override { return {}; }
     void wait_until_shown() override { waited_after.push_back(shown.back()); }
+    PixelSize overlay_size() const override { return overlay; }
+    void show_overlay(const OverlayLayer* given) override { layer = given; }
 
+    PixelSize overlay; // none unless a test gives it one
+    const OverlayLayer* layer = nullptr;
     std::vector<ViewEvent> waiting;
     std::vector<int64_t> shown;
     std::vector<uint32_t> last_bottom_row;
+    std::vector<uint32_t> last_pixels;
     std::vector<int64_t> waited_after;
 };
 
 class FakeFiles final : public WatchingFiles {
   public:
-    void save_screenshot(int64_t index, const Picture& /*picture*/) override {
+    void save_screenshot(int64_t index, const Picture& picture) override {
         screenshots.push_back(index);
+        saved_pixels = picture.pixels;
     }
     void toggle_recording(int64_t index, const Picture& /*picture*/) override {
         recordings.push_back(index);
@@ -50,6 +58,7 @@ class FakeFiles final : public WatchingFiles {
     void take(const ScanOut& picture) override { taken.push_back(picture.index); }
 
     std::vector<int64_t> screenshots;
+    std::vector<uint32_t> saved_pixels;
     std::vector<int64_t> recordings;
     std::vector<int64_t> taken;
 };
@@ -158,5 +167,45 @@ TEST(Watching, TheFileHotkeysGetTheScanOutOnTheScreen) {
     EXPECT_EQ(watched.files.recordings, (std::vector<int64_t>{1}));
     EXPECT_FALSE(keyboard.waiting());
     EXPECT_FALSE(watched.paused()); // time stood still only while the files were made
+}
+
+ViewEvent pointer(ViewEvent::Kind kind, int x, int y) {
+    return {kind, 0, Hotkey::pause, x, y};
+}
+
+// The control bar is the view's layer, at the view's own pixels: the picture shown, the one a
+// screenshot saves and the files' scan-outs stay the card's; a press on its play button pauses
+// and, while it shows the status, no status line is drawn into the picture.
+TEST(Watching, TheControlBarIsALayerOfTheViewsNeverInThePictureOrTheFiles) {
+    Watched watched;
+    watched.view.overlay = {640, 480};
+    Keyboard keyboard;
+    watched.take(0);
+    EXPECT_EQ(watched.view.layer, nullptr);
+    const ControlBarLayout at = lay_out_control_bar(watched.view.overlay);
+    const int play_x = at.play.x + at.play.width / 2;
+    const int play_y = at.play.y + at.play.height / 2;
+    watched.view.waiting = {pointer(ViewEvent::Kind::pointer_moved, 100, 100),
+                            pointer(ViewEvent::Kind::pointer_moved, play_x, play_y)};
+    watched.watching.take_events(&keyboard);
+    ASSERT_NE(watched.view.layer, nullptr);
+    const OverlayLayer& layer = *watched.view.layer;
+    EXPECT_EQ(layer.pixels.width, 640);
+    EXPECT_EQ(layer.pixels.height, 480);
+    ASSERT_FALSE(layer.empty());
+    EXPECT_TRUE(layer.covers_row(479));
+    EXPECT_FALSE(layer.covers_row(240));
+
+    watched.take(1);
+    watched.view.waiting = {pointer(ViewEvent::Kind::pointer_pressed, play_x, play_y),
+                            pointer(ViewEvent::Kind::pointer_released, play_x, play_y),
+                            hotkey(Hotkey::screenshot)};
+    watched.watching.take_events(&keyboard);
+    EXPECT_TRUE(watched.paused());
+    const std::vector<uint32_t> card(WIDTH * HEIGHT, 0x123456);
+    EXPECT_EQ(watched.view.last_pixels, card);
+    EXPECT_EQ(watched.files.saved_pixels, card);
+    EXPECT_EQ(watched.files.taken, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(watched.view.layer, &layer);
 }
 } // namespace
