@@ -124,16 +124,15 @@ TEST(ControlBar, ADragSeeksToEachNewPlaceOnceAndEndsWithTheRelease) {
 // window size: the place pressed is the place shown (and where the track is wider than the
 // show, every scan-out's column gives it back).
 TEST(ControlBarLayout, EachTrackColumnsScanOutIsDrawnAtThatColumn) {
-    for (const PixelSize window : {PixelSize{960, 720}, PixelSize{640, 480}, PixelSize{321, 200},
-                                   PixelSize{3840, 2160}}) {
+    for (const PixelSize window :
+         {PixelSize{960, 720}, PixelSize{640, 480}, PixelSize{321, 200}, PixelSize{3840, 2160}}) {
         const ControlBarLayout at = lay_out_control_bar(window);
         ASSERT_GT(at.track.width, 0) << window.width;
         EXPECT_LE(at.speed.x + at.speed.width, window.width) << window.width;
         EXPECT_EQ(at.bar.y + at.bar.height, window.height) << window.width;
         if (at.track.width <= LENGTH) {
             for (int x = at.track.x; x < at.track.x + at.track.width; ++x) {
-                ASSERT_EQ(track_column(at, scan_out_at(at, x, LENGTH), LENGTH), x)
-                    << window.width;
+                ASSERT_EQ(track_column(at, scan_out_at(at, x, LENGTH), LENGTH), x) << window.width;
             }
         } else {
             // A track wider than the show has a column for every scan-out.

@@ -7,8 +7,8 @@
 #include "host/terminal/terminal_timeline.h"
 
 namespace {
-constexpr TimelineMark SCENES[] = {{"fractal", 0}, {"burst", 70}, {"fountain", 350},
-                                   {"flow", 1400}};
+constexpr TimelineMark SCENES[] = {
+    {"fractal", 0}, {"burst", 70}, {"fountain", 350}, {"flow", 1400}};
 
 std::string without_attributes(const std::string& row) {
     static const std::regex attributes("\x1b\\[[0-9;]*m");

@@ -234,6 +234,70 @@ TEST_F(WatchingWindow, TheCrtLookHasABrightAndADarkerLineWhereEachCardLineIs) {
     EXPECT_EQ(darker_below, lit_lines);
 }
 
+// The control bar is shown over the picture while the pointer rests on it, through steps, a
+// screenshot and a recording: none of them, nor the frame hashes, has any of it.
+TEST_F(WatchingWindow, TheControlBarReachesNoRecordingHashOrScreenshot) {
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused"
+                  " --frame-hashes hashes.txt --record shown.y4m --record-range 2000:2003"
+                  " 2> errors; echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "wait_for_picture \"$window\" first.png\n"
+                  // On the bar, between its buttons: it stays while the pointer rests there.
+                  "xdotool mousemove --window \"$window\" 100 100\n"
+                  "xdotool mousemove --window \"$window\" 320 470\n"
+                  "wait_for_change \"$window\" first.png bar.png\n"
+                  "xdotool windowfocus --sync \"$window\"\n"
+                  "for step in 1 2 3; do\n"
+                  "  import -window \"$window\" before.png\n"
+                  "  xdotool key period\n"
+                  "  wait_for_change \"$window\" before.png after.png\n"
+                  "done\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 1 '^trails: saved' errors\n"
+                  "xdotool key space\n"
+                  "wait\n"),
+              0);
+    ASSERT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "errors");
+    ASSERT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{2003}))
+        << read_file(scratch / "errors");
+
+    // The bar was there: the window's bottom rows are not the picture's.
+    const Image headless_first = headless_scan_outs({2000})[0];
+    const auto bar = read_png(scratch / "bar.png");
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->width, 640);
+    int bar_pixels = 0;
+    for (int y = 450; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            bar_pixels += bar->pixels[static_cast<size_t>(y * 640 + x)] !=
+                          headless_first.pixels[static_cast<size_t>(
+                              y * CARD_HEIGHT / 480 * CARD_WIDTH + x * CARD_WIDTH / 640)];
+        }
+    }
+    EXPECT_GT(bar_pixels, 5000);
+
+    ScratchDirectory headless;
+    const Finished run =
+        run_trails(headless, {"--headless", "--record", "shown.y4m", "--record-range", "2000:2003",
+                              "--screenshot", "2003:" + saved_name(2003)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto saved = read_png(scratch / saved_name(2003));
+    const auto expected = read_png(headless / saved_name(2003));
+    ASSERT_TRUE(saved && expected);
+    EXPECT_TRUE(same_picture(*saved, *expected));
+    EXPECT_TRUE(read_file(scratch / "shown.y4m") == read_file(headless / "shown.y4m"));
+    std::vector<uint64_t> hashes = read_frame_hashes(scratch / "hashes.txt");
+    std::vector<uint64_t> golden =
+        read_frame_hashes(std::string(TRAILS_SOURCE_DIR) + "/tests/data/hashes-nokey.txt");
+    // What came after the key was played on the wall clock, which may repeat pictures.
+    ASSERT_GE(hashes.size(), 2004u);
+    hashes.resize(2004);
+    golden.resize(2004);
+    EXPECT_TRUE(hashes == golden);
+}
+
 struct HotkeyRecordingCase {
     const char* name;
     bool failing_ffmpeg;            // or the real one
