@@ -3,6 +3,7 @@
 // the lines a headless run keeps up to date fit a narrow one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -345,6 +346,40 @@ TEST_F(TerminalRun, StartsPausedAtItsScanOutAndStepsOn) {
     EXPECT_GE(at[701], step_sent);
     EXPECT_LT(at[701], resume_sent);
     EXPECT_GE(at[702], resume_sent);
+}
+
+// The bottom row is the timeline as text, status and all: paused at the seek, then one scan-out
+// on after a step, then playing; the picture keeps to the rows above it.
+TEST_F(TerminalRun, TheBottomRowIsTheTimelineAsText) {
+    start_terminal_view("COLORTERM=truecolor", "--seek 2000 --start-paused");
+    const auto bottom_row = [&] {
+        const std::vector<std::string> rows = text_rows(screen());
+        return rows.empty() ? std::string() : rows.back();
+    };
+    std::string row;
+    EXPECT_TRUE(eventually(10, [&] {
+        row = bottom_row();
+        return row.find(" paused   0:28.57  #2000  ") == 0;
+    })) << row;
+    for (const char* word : {"|burst", "|fountain", "|flow", "1x"}) {
+        EXPECT_NE(row.find(word), std::string::npos) << word << " in " << row;
+    }
+    const std::string screen_rows = shell_output(tmux.tmux() + " capture-pane -p");
+    EXPECT_EQ(static_cast<int>(std::count(screen_rows.begin(), screen_rows.end(), '\n')), 30);
+    EXPECT_EQ(rows_in_use(screen()).back(), 29);
+
+    run_shell(tmux.tmux() + " send-keys .");
+    EXPECT_TRUE(eventually(10, [&] {
+        row = bottom_row();
+        return row.find(" paused   0:28.58  #2001  ") == 0;
+    })) << row;
+    run_shell(tmux.tmux() + " send-keys C-p");
+    EXPECT_TRUE(eventually(10, [&] {
+        row = bottom_row();
+        return row.find(" playing  ") == 0;
+    })) << row;
+    run_shell(tmux.tmux() + " send-keys q");
+    expect_ended_and_restored("0");
 }
 
 struct Suspension {
