@@ -13,7 +13,7 @@ constexpr int64_t LENGTH = 2721;
 const ControlBar::Time START = std::chrono::steady_clock::now();
 
 ViewEvent pointer(ViewEvent::Kind kind, int x, int y) {
-    return {kind, 0, Hotkey::pause, x, y};
+    return ViewEvent::pointer(kind, x, y);
 }
 ViewEvent moved(int x, int y) {
     return pointer(ViewEvent::Kind::pointer_moved, x, y);

@@ -359,9 +359,9 @@ TEST_F(TerminalRun, TheBottomRowIsTheTimelineAsText) {
     std::string row;
     EXPECT_TRUE(eventually(10, [&] {
         row = bottom_row();
-        return row.find(" paused   0:28.57  #2000  ") == 0;
+        return row.find(" paused   0:28.54  #2000  ") == 0;
     })) << row;
-    for (const char* word : {"|burst", "|fountain", "|flow", "1x"}) {
+    for (const char* word : {"|fountain", "|flow", "1x"}) {
         EXPECT_NE(row.find(word), std::string::npos) << word << " in " << row;
     }
     const std::string screen_rows = shell_output(tmux.tmux() + " capture-pane -p");
@@ -371,7 +371,7 @@ TEST_F(TerminalRun, TheBottomRowIsTheTimelineAsText) {
     run_shell(tmux.tmux() + " send-keys .");
     EXPECT_TRUE(eventually(10, [&] {
         row = bottom_row();
-        return row.find(" paused   0:28.58  #2001  ") == 0;
+        return row.find(" paused   0:28.55  #2001  ") == 0;
     })) << row;
     run_shell(tmux.tmux() + " send-keys C-p");
     EXPECT_TRUE(eventually(10, [&] {

@@ -7,7 +7,7 @@
 #include "host/terminal/terminal_timeline.h"
 
 namespace {
-constexpr TimelineMark SCENES[] = {
+constexpr ShowScene SCENES[] = {
     {"fractal", 0}, {"burst", 70}, {"fountain", 350}, {"flow", 1400}};
 
 std::string without_attributes(const std::string& row) {
@@ -22,8 +22,8 @@ TEST(TerminalTimeline, FillsTheRowWithTheStatusAndTheScenesWhereTheyFit) {
         bool timeline;
     };
     const Case cases[] = {
-        {100, {"paused", "0:28.57", "#2000", "fountain", "flow", "1x"}, true},
-        {40, {"paused", "0:28.57", "#2000"}, false},
+        {100, {"paused", "0:28.54", "#2000", "fountain", "flow", "1x"}, true},
+        {40, {"paused", "0:28.54", "#2000"}, false},
         {12, {"paused"}, false},
         {0, {}, false},
     };

@@ -170,7 +170,7 @@ TEST(Watching, TheFileHotkeysGetTheScanOutOnTheScreen) {
 }
 
 ViewEvent pointer(ViewEvent::Kind kind, int x, int y) {
-    return {kind, 0, Hotkey::pause, x, y};
+    return ViewEvent::pointer(kind, x, y);
 }
 
 // The control bar is the view's layer, at the view's own pixels: the picture shown, the one a

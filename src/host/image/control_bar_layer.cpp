@@ -1,6 +1,7 @@
 #include "host/image/control_bar_layer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "host/image/bitmap_font.h"
@@ -144,7 +145,7 @@ void draw_control_bar(OverlayLayer& layer, const ControlBarLayout& at,
                 ? track_column(at, state.scenes[i + 1].first_scan_out, state.show_scan_outs)
                 : at.track.x + at.track.width;
         paint(layer, {x, at.track.y - 3 * u, u, at.track.height + 3 * u}, MARK);
-        std::string_view name = state.scenes[i].name;
+        std::string_view name = scene_label(state.scenes[i].name);
         const int room = (next - x - 3 * u) / (GLYPH_ADVANCE * u);
         if (room < static_cast<int>(name.size())) {
             name = name.substr(0, static_cast<size_t>(std::max(room, 0)));
@@ -184,12 +185,17 @@ void draw_note(OverlayLayer& layer, int unit, std::string_view text) {
 }
 
 std::string show_time(int64_t scan_out) {
-    const int64_t hundredths = std::max<int64_t>(scan_out, 0) * 100 / 70;
+    const int64_t hundredths =
+        std::llround(seconds_at_scan_out(std::max<int64_t>(scan_out, 0)) * 100);
     char text[48];
     std::snprintf(
         text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(hundredths / 6000),
         static_cast<long long>(hundredths / 100 % 60), static_cast<long long>(hundredths % 100));
     return text;
+}
+
+std::string_view scene_label(std::string_view name) {
+    return name.starts_with("the ") ? name.substr(4) : name;
 }
 
 std::string speed_text(double speed) {

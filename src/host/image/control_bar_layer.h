@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/core/show_scenes.h"
 #include "host/image/overlay_layer.h"
-#include "host/image/timeline_mark.h"
 #include "host/image/window_layout.h"
 
 // The watcher's control bar as the window draws it over the picture, at the window's pixels:
@@ -37,7 +37,7 @@ struct ControlBarState {
     int64_t show_scan_outs = 1;
     bool paused = false;
     double speed = 1.0;
-    std::span<const TimelineMark> scenes;
+    std::span<const ShowScene> scenes;
 };
 // Adds the bar to `layer` (cleared to the window's size beforehand).
 void draw_control_bar(OverlayLayer& layer, const ControlBarLayout& layout,
@@ -48,7 +48,9 @@ void draw_recording_mark(OverlayLayer& layer, int unit);
 // A short line in the top left corner (what a hotkey saved).
 void draw_note(OverlayLayer& layer, int unit, std::string_view text);
 
-// "0:28.57" for scan-out 2000, at 70 a second.
+// "0:28.54" for scan-out 2000, at the card's 70.086 a second.
 std::string show_time(int64_t scan_out);
+// A scene's name as a timeline writes it: "fountain" for "the fountain".
+std::string_view scene_label(std::string_view name);
 // "1x", "0.25x": how a speed is written.
 std::string speed_text(double speed);

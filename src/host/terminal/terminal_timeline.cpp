@@ -37,7 +37,8 @@ std::string timeline_row(const PlaybackStatus& status, int columns) {
                 : track;
         cells[static_cast<size_t>(from)] = '|';
         const std::string_view name =
-            status.scenes[i].name.substr(0, static_cast<size_t>(std::max(to - from - 2, 0)));
+            scene_label(status.scenes[i].name)
+                .substr(0, static_cast<size_t>(std::max(to - from - 2, 0)));
         cells.replace(static_cast<size_t>(from + 1), name.size(), name);
     }
     const int played = track_cell(status.scan_out, status.show_scan_outs, track) + 1;

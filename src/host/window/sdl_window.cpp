@@ -404,15 +404,15 @@ void SdlWindow::take_events(std::vector<ViewEvent>& events) {
         }
         case SDL_MOUSEMOTION:
             events.push_back(
-                {ViewEvent::Kind::pointer_moved, 0, Hotkey::pause, event.motion.x, event.motion.y});
+                ViewEvent::pointer(ViewEvent::Kind::pointer_moved, event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT) {
-                events.push_back({event.type == SDL_MOUSEBUTTONDOWN
-                                      ? ViewEvent::Kind::pointer_pressed
-                                      : ViewEvent::Kind::pointer_released,
-                                  0, Hotkey::pause, event.button.x, event.button.y});
+                events.push_back(ViewEvent::pointer(event.type == SDL_MOUSEBUTTONDOWN
+                                                        ? ViewEvent::Kind::pointer_pressed
+                                                        : ViewEvent::Kind::pointer_released,
+                                                    event.button.x, event.button.y));
             }
             break;
         case SDL_WINDOWEVENT:
@@ -422,7 +422,7 @@ void SdlWindow::take_events(std::vector<ViewEvent>& events) {
                 redraw = true;
             } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
                 // The pointer is on nothing of the window's any more.
-                events.push_back({ViewEvent::Kind::pointer_moved, 0, Hotkey::pause, -1, -1});
+                events.push_back(ViewEvent::pointer(ViewEvent::Kind::pointer_moved, -1, -1));
             }
             break;
         default:
