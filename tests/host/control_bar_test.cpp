@@ -40,7 +40,8 @@ ControlBar shown_bar() {
 TEST(ControlBar, APressOnAButtonOrTheScrubBarIsItsAction) {
     const ControlBarLayout at = lay_out_control_bar(WINDOW);
     ASSERT_GT(at.bar.width, 0);
-    const int fountain_x = track_column(at, 480, LENGTH);
+    const int64_t fountain = SHOW_SCENES[2].first_scan_out;
+    const int fountain_x = track_column(at, fountain, LENGTH);
     struct Case {
         const char* name;
         int x;
@@ -53,7 +54,11 @@ TEST(ControlBar, APressOnAButtonOrTheScrubBarIsItsAction) {
         {"Play", centre_x(at.play), centre_y(at.play), BarAction::Kind::toggle_pause, 0},
         {"Forward", centre_x(at.forward), centre_y(at.forward), BarAction::Kind::step_forward, 0},
         {"Speed", centre_x(at.speed), centre_y(at.speed), BarAction::Kind::next_speed, 0},
-        {"ScrubAtAMark", fountain_x, centre_y(at.track), BarAction::Kind::seek, 480},
+        {"ScrubAtAMark", fountain_x, centre_y(at.track), BarAction::Kind::seek, fountain},
+        {"ScrubBesideAMark", fountain_x + at.unit, centre_y(at.track), BarAction::Kind::seek,
+         fountain},
+        {"ScrubPastAMark", fountain_x + 3 * at.unit, centre_y(at.track), BarAction::Kind::seek,
+         scan_out_at(at, fountain_x + 3 * at.unit, LENGTH)},
         {"ScrubAboveTheTrack", at.track.x, at.bar.y, BarAction::Kind::seek, 0},
         {"ScrubAtTheEnd", at.track.x + at.track.width - 1, centre_y(at.track),
          BarAction::Kind::seek, LENGTH - 1},

@@ -10,6 +10,9 @@
 #include <regex>
 #include <sys/stat.h>
 
+#include "host/core/show_length.h"
+#include "host/core/show_scenes.h"
+#include "host/image/control_bar_layer.h"
 #include "host/image/crt_look.h"
 #include "host/image/playback_overlay.h"
 #include "media_files.h"
@@ -296,6 +299,67 @@ TEST_F(WatchingWindow, TheControlBarReachesNoRecordingHashOrScreenshot) {
     hashes.resize(2004);
     golden.resize(2004);
     EXPECT_TRUE(hashes == golden);
+}
+
+// A click on the scrub bar at the fountain's mark goes back to that scene's first scan-out,
+// still paused: the window shows it and Ctrl+F5 saves it as the headless run has it.
+TEST_F(WatchingWindow, AClickOnTheFountainsMarkShowsItsFirstScanOut) {
+    const ControlBarLayout at = lay_out_control_bar({640, 480});
+    const int64_t fountain = SHOW_SCENES[2].first_scan_out;
+    const int x = track_column(at, fountain, SHOW_SCAN_OUTS);
+    const int y = at.track.y + at.track.height / 2;
+    const std::string pointer_at = std::to_string(x) + " " + std::to_string(y);
+    const std::string above_bar = "640x" + std::to_string(at.bar.y) + "+0+0";
+    const std::string script =
+        "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused 2> errors;"
+        " echo $? > status) &\n"
+        "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+        "wait_for_picture \"$window\" first.png\n"
+        "xdotool mousemove --window \"$window\" 100 100\n"
+        "xdotool mousemove --window \"$window\" " +
+        pointer_at +
+        "\n"
+        "wait_for_change \"$window\" first.png bar.png\n"
+        "xdotool click 1\n"
+        // The bar shows where the seek goes at once; the picture above it changes once the
+        // seek has got there.
+        "convert bar.png -crop " +
+        above_bar +
+        " +repage bar_above.png\n"
+        "for i in $(seq 150); do\n"
+        "  import -window \"$window\" fountain.png\n"
+        "  convert fountain.png -crop " +
+        above_bar +
+        " +repage fountain_above.png\n"
+        "  compare -metric AE bar_above.png fountain_above.png null: 2>/dev/null\n"
+        "  [ $? = 1 ] && break\n"
+        "  sleep 0.1\n"
+        "done\n"
+        "xdotool windowfocus --sync \"$window\" key ctrl+F5\n"
+        "wait_for_lines 1 '^trails: saved' errors\n"
+        "xdotool key space\n"
+        "wait\n";
+    ASSERT_EQ(run_with_display(scratch, script), 0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n");
+    ASSERT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{fountain}))
+        << read_file(scratch / "errors");
+    const Image headless = headless_scan_outs({fountain})[0];
+    const auto saved = read_png(scratch / saved_name(fountain));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(same_picture(*saved, headless));
+    // The window above the bar is the headless picture too.
+    const auto shown = read_png(scratch / "fountain.png");
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, 640);
+    int wrong = 0;
+    for (int wy = 0; wy < at.bar.y; ++wy) {
+        for (int wx = 0; wx < 640; ++wx) {
+            wrong += shown->pixels[static_cast<size_t>(wy * 640 + wx)] !=
+                     headless.pixels[static_cast<size_t>(wy * CARD_HEIGHT / 480 * CARD_WIDTH +
+                                                         wx * CARD_WIDTH / 640)];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 struct HotkeyRecordingCase {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/image/bitmap_font.h"
 
@@ -106,9 +107,16 @@ ControlBarLayout lay_out_control_bar(PixelSize window) {
     return at;
 }
 
-int64_t scan_out_at(const ControlBarLayout& layout, int x, int64_t show_scan_outs) {
+int64_t scan_out_at(const ControlBarLayout& layout, int x, int64_t show_scan_outs,
+                    std::span<const ShowScene> marks) {
     if (layout.track.width <= 1 || show_scan_outs <= 1) {
         return 0;
+    }
+    for (const ShowScene& mark : marks) {
+        if (std::abs(x - track_column(layout, mark.first_scan_out, show_scan_outs)) <=
+            layout.unit) {
+            return mark.first_scan_out;
+        }
     }
     const int64_t column = std::clamp(x - layout.track.x, 0, layout.track.width - 1);
     // The nearest scan-out to the column, so that a mark's column gives back its scan-out.

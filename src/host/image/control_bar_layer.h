@@ -27,8 +27,10 @@ struct ControlBarLayout {
 };
 ControlBarLayout lay_out_control_bar(PixelSize window);
 
-// Scan-out at window column `x` of the track, clamped to the show.
-int64_t scan_out_at(const ControlBarLayout& layout, int x, int64_t show_scan_outs);
+// Scan-out at window column `x` of the track, clamped to the show; at a scene's mark (within a
+// unit of its column) the scene's first scan-out, which a column seldom is exactly.
+int64_t scan_out_at(const ControlBarLayout& layout, int x, int64_t show_scan_outs,
+                    std::span<const ShowScene> marks = {});
 // The window column of `scan_out` on the track.
 int track_column(const ControlBarLayout& layout, int64_t scan_out, int64_t show_scan_outs);
 

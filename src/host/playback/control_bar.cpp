@@ -25,7 +25,7 @@ std::optional<BarAction> ControlBar::take(const ViewEvent& event, PixelSize wind
     switch (event.kind) {
     case ViewEvent::Kind::pointer_moved:
         if (dragging_) {
-            const int64_t to = scan_out_at(at, event.x, show_scan_outs);
+            const int64_t to = scan_out_at(at, event.x, show_scan_outs, SHOW_SCENES);
             if (to != dragged_to_) {
                 dragged_to_ = to;
                 return BarAction{BarAction::Kind::seek, to};
@@ -43,7 +43,7 @@ std::optional<BarAction> ControlBar::take(const ViewEvent& event, PixelSize wind
         }
         if (inside(at.scrub, event.x, event.y)) {
             dragging_ = true;
-            dragged_to_ = scan_out_at(at, event.x, show_scan_outs);
+            dragged_to_ = scan_out_at(at, event.x, show_scan_outs, SHOW_SCENES);
             return BarAction{BarAction::Kind::seek, *dragged_to_};
         }
         if (inside(at.back, event.x, event.y)) {

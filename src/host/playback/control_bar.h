@@ -17,7 +17,8 @@ struct BarAction {
 // The control bar's behaviour: it shows when the pointer moves in the window (not when the
 // window only appears under it) and hides after a few idle
 // seconds (not while the pointer is on it or drags the scrub bar); a press on a button is its
-// action, a press or a drag on the scrub bar seeks to the scan-out under the pointer.
+// action, a press or a drag on the scrub bar seeks to the scan-out under the pointer (a scene's
+// first at its mark).
 class ControlBar {
   public:
     using Time = std::chrono::steady_clock::time_point;
