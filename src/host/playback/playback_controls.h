@@ -64,7 +64,7 @@ class PlaybackControls {
 
   private:
     bool status_line_shown() const {
-        return clock_.paused() && settings_.status_in_picture && !status_covered_;
+        return paused() && settings_.status_in_picture && !status_covered_;
     }
 
     PlaybackClock& clock_;
