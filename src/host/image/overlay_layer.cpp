@@ -2,6 +2,21 @@
 
 #include <algorithm>
 
+namespace {
+// (a * alpha + b * (255 - alpha)) / 255 to the nearest, red and blue side by side in one word:
+// each 16-bit lane holds at most 255 * 255.
+uint32_t mix(uint32_t top, uint32_t under, uint32_t alpha) {
+    const auto divide = [](uint32_t lanes) {
+        const uint32_t t = lanes + 0x00800080;
+        return ((t + ((t >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    };
+    const uint32_t rest = 255 - alpha;
+    const uint32_t red_blue = divide((top & 0x00FF00FF) * alpha + (under & 0x00FF00FF) * rest);
+    const uint32_t green = divide(((top >> 8) & 0xFF) * alpha + ((under >> 8) & 0xFF) * rest);
+    return red_blue | (green << 8);
+}
+} // namespace
+
 void OverlayLayer::clear(PixelSize size) {
     if (pixels.width != size.width || pixels.height != size.height) {
         pixels.width = size.width;
@@ -56,14 +71,7 @@ void blend_layer_row(const OverlayLayer& layer, int y, uint32_t* row) {
                 row[x] = top & 0xFFFFFF;
                 continue;
             }
-            const uint32_t under = row[x];
-            uint32_t mixed = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t a = (top >> shift) & 0xFF;
-                const uint32_t b = (under >> shift) & 0xFF;
-                mixed |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
-            }
-            row[x] = mixed;
+            row[x] = mix(top, row[x], alpha);
         }
     }
 }
