@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/image/control_bar_layer.h"
@@ -51,16 +53,22 @@ class FakeFiles final : public WatchingFiles {
     void save_screenshot(int64_t index, const Picture& picture) override {
         screenshots.push_back(index);
         saved_pixels = picture.pixels;
+        note = "saved";
     }
     void toggle_recording(int64_t index, const Picture& /*picture*/) override {
         recordings.push_back(index);
+        going = !going;
     }
+    bool recording() const override { return going; }
+    std::string take_note() override { return std::exchange(note, {}); }
     void take(const ScanOut& picture) override { taken.push_back(picture.index); }
 
     std::vector<int64_t> screenshots;
     std::vector<uint32_t> saved_pixels;
     std::vector<int64_t> recordings;
     std::vector<int64_t> taken;
+    bool going = false;
+    std::string note; // for the next screenshot
 };
 
 constexpr int WIDTH = 320;
@@ -207,5 +215,52 @@ TEST(Watching, TheControlBarIsALayerOfTheViewsNeverInThePictureOrTheFiles) {
     EXPECT_EQ(watched.files.saved_pixels, card);
     EXPECT_EQ(watched.files.taken, (std::vector<int64_t>{0, 1}));
     EXPECT_EQ(watched.view.layer, &layer);
+}
+
+// Where the layer has anything: left or right half, top or bottom half.
+struct Corners {
+    bool top_left = false;
+    bool top_right = false;
+    bool bottom = false;
+};
+Corners corners(const OverlayLayer* layer) {
+    Corners found;
+    if (layer == nullptr) {
+        return found;
+    }
+    for (const Placement& area : layer->areas) {
+        const bool top = area.y + area.height <= layer->pixels.height / 2;
+        const bool left = area.x + area.width <= layer->pixels.width / 2;
+        found.top_left |= top && left;
+        found.top_right |= top && area.x >= layer->pixels.width / 2;
+        found.bottom |= !top;
+    }
+    return found;
+}
+
+// While a recording goes, the layer has a mark in the top right corner; a saved picture's note
+// comes in the top left corner; neither brings the bar.
+TEST(Watching, MarksARecordingAndNotesASavedPictureOnTheLayer) {
+    Watched watched;
+    watched.view.overlay = {640, 480};
+    Keyboard keyboard;
+    watched.take(0);
+    watched.view.waiting = {hotkey(Hotkey::record)};
+    watched.watching.take_events(&keyboard);
+    Corners shown = corners(watched.view.layer);
+    EXPECT_TRUE(shown.top_right);
+    EXPECT_FALSE(shown.top_left);
+    EXPECT_FALSE(shown.bottom);
+
+    watched.view.waiting = {hotkey(Hotkey::screenshot)};
+    watched.watching.take_events(&keyboard);
+    shown = corners(watched.view.layer);
+    EXPECT_TRUE(shown.top_right && shown.top_left);
+
+    watched.view.waiting = {hotkey(Hotkey::record)};
+    watched.watching.take_events(&keyboard);
+    shown = corners(watched.view.layer);
+    EXPECT_FALSE(shown.top_right);
+    EXPECT_TRUE(shown.top_left); // the note stays its few seconds
 }
 } // namespace
