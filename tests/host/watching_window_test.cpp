@@ -453,8 +453,10 @@ INSTANTIATE_TEST_SUITE_P(WatchingWindow, HotkeyRecording,
                                                              73,
                                                              {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
 // Seeks either way land on the headless run's scan-outs: a step back from 2000 shows 1999, a
-// second on from there 2069, and at the show's end, held by the pause, a step back shows 2719.
+// second on from there 2069, and at the show's end, held by the pause, a step back shows 2719
+// (saved where --capture-dir says).
 TEST_F(WatchingWindow, SeeksBackAndOnShowTheHeadlessScanOuts) {
     ASSERT_EQ(run_with_display(
                   scratch,
@@ -475,8 +477,9 @@ TEST_F(WatchingWindow, SeeksBackAndOnShowTheHeadlessScanOuts) {
                   "wait_for_lines 2 '^trails: saved' errors\n"
                   "xdotool key space\n"
                   "wait\n"
-                  "(\"$TRAILS\" --window 640x480 --seek 2720 --start-paused 2> errors;"
-                  " echo $? > status) &\n"
+                  "mkdir shots\n"
+                  "(\"$TRAILS\" --window 640x480 --seek 2720 --start-paused --capture-dir shots"
+                  " 2> errors; echo $? > status) &\n"
                   "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
                   "wait_for_picture \"$window\" end.png\n"
                   "xdotool windowfocus --sync \"$window\" key alt+Left\n"
@@ -487,7 +490,8 @@ TEST_F(WatchingWindow, SeeksBackAndOnShowTheHeadlessScanOuts) {
                   "wait\n"),
               0);
     EXPECT_EQ(read_file(scratch / "status"), "0\n");
-    EXPECT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{1999, 2069, 2719}))
+    // The second run saved into its --capture-dir.
+    EXPECT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{1999, 2069}))
         << read_file(scratch / "errors");
     const std::vector<Image> headless = headless_scan_outs({1999, 2069, 2719});
     const char* shown_files[] = {"back.png", "on.png", "before_end.png"};
@@ -497,7 +501,8 @@ TEST_F(WatchingWindow, SeeksBackAndOnShowTheHeadlessScanOuts) {
         EXPECT_EQ(wrong_window_pixels(*shown, headless[i]), 0) << shown_files[i];
     }
     for (const int64_t index : {1999, 2069, 2719}) {
-        const auto saved = read_png(scratch / saved_name(index));
+        const auto saved =
+            read_png(scratch / ((index == 2719 ? "shots/" : "") + saved_name(index)));
         ASSERT_TRUE(saved) << index;
         const size_t at = index == 1999 ? 0 : index == 2069 ? 1 : 2;
         EXPECT_TRUE(same_picture(*saved, headless[at])) << index;
