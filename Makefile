@@ -6,12 +6,14 @@ BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli
 	libx86emu-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
 	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
+# The Windows program, built with MinGW-w64 and played under Wine.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64
 WEB_PACKAGES := emscripten
 BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
-	deps-serve-web
+	deps-serve-web test-windows deps-windows
 
 run: build
 	./scripts/play
@@ -19,10 +21,11 @@ run: build
 # Each build runs the checks it adds: the default build every test; the sanitizers' builds the
 # tests again, instrumented (the thread sanitizer's those of the program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
-# the default build's over again); the fuzz build a short run. ctest runs one test more than
+# the default build's over again); the fuzz build a short run; the Windows
+# program, built alone, its recorded frames under Wine. ctest runs one test more than
 # there are processors: the paced whole show sleeps most of its 39 seconds. docs/performance.md
 # says what each step costs.
-test: deps-test deps-browser
+test: deps-test deps-browser deps-windows
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
@@ -39,6 +42,13 @@ test: deps-test deps-browser
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
+	$(MAKE) --no-print-directory test-windows
+
+# The headless program for Windows, checked under Wine against the recorded scan-outs.
+test-windows: deps-windows
+	cmake --preset cross-windows
+	cmake --build --preset cross-windows
+	sh tests/cross/check-windows-program.sh build-cross-windows .
 
 build: deps-build
 	cmake --preset default
@@ -85,6 +95,9 @@ deps-browser: deps-web deps-serve-web
 deps-serve-web:
 	@./scripts/ensure-npm-packages tests/web build-web/npm
 
+deps-windows:
+	@./scripts/ensure-packages $(WINDOWS_PACKAGES)
+
 deps-build:
 	@./scripts/ensure-packages $(BUILD_PACKAGES)
 
@@ -95,4 +108,5 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web
+	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web \
+		build-cross-windows
