@@ -1,12 +1,14 @@
 #!/bin/sh
 # Plays the Windows program under Wine, headless, and compares its scan-outs with the recorded
 # ones byte for byte: into a new file, over that file again with a key (the earlier file set
-# aside and replaced), and to standard output with a key from the start. Wine gets a prefix of
-# its own in a scratch folder, no display and none of its add-on installers.
+# aside and replaced), and to standard output with a key from the start; then records through
+# a stand-in encoder (a Linux ffmpeg started by Wine gives no process to wait for). Wine gets a
+# prefix of its own in a scratch folder, no display and none of its add-on installers.
 #   check-windows-program.sh BUILD_DIR SOURCE_DIR
 set -eu
 program=$(cd "$1" && pwd)/trails.exe
-hashes=$(cd "$2" && pwd)/tests/data
+source=$(cd "$2" && pwd)
+hashes=$source/tests/data
 work=$(mktemp -d "${TMPDIR:-/tmp}/trails-windows-XXXXXX")
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -42,6 +44,18 @@ cmp "$work/stdout.txt" "$hashes/hashes-key-start.txt" ||
     fail "--key-at start to standard output: not the recorded scan-outs"
 left=$(ls -A)
 [ "$left" = hashes.txt ] || fail "the runs left behind: $(echo $left)"
+
+# The encoder gets every frame, 320x200 words each, through the pipe, and its
+# arguments as given (a name with a space); nothing is left but the recording.
+mkdir "$work/bin" "$work/recorded"
+x86_64-w64-mingw32-gcc-posix -O1 -o "$work/bin/ffmpeg.exe" "$source/tests/cross/stand_in_encoder.c" ||
+    fail "cannot build the stand-in encoder"
+cd "$work/recorded"
+WINEPATH="$work/bin" play --record-range 0:69 --record "the show.mp4"
+size=$(wc -c <"the show.mp4")
+[ "$size" -eq $((70 * 320 * 200 * 4)) ] || fail "the encoder got $size bytes for 70 frames"
+left=$(ls -A)
+[ "$left" = "the show.mp4" ] || fail "the recording left behind: $(echo $left)"
 
 # What Windows leaves out is refused, with its line.
 status=0
