@@ -46,6 +46,13 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 void install_signal_handlers() {
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
+    // The status and progress lines are redrawn with ANSI sequences, which a console shows
+    // (rather than prints) only when asked to.
+    const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (::GetConsoleMode(errors, &mode)) {
+        ::SetConsoleMode(errors, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
 }
 
 void catch_terminal_stop() {}
