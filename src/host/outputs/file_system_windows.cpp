@@ -49,14 +49,13 @@ void set_errno_from_last_error() {
 }
 
 // Fills the pattern's trailing XXXXXX with letters and digits.
-bool fill_pattern(std::string& pattern, std::string::size_type at) {
+void fill_pattern(std::string& pattern, std::string::size_type at) {
     static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, sizeof LETTERS - 2);
     for (std::string::size_type i = at; i < pattern.size(); ++i) {
         pattern[i] = LETTERS[pick(random)];
     }
-    return true;
 }
 
 std::optional<std::string::size_type> pattern_start(const std::string& pattern) {
