@@ -7,11 +7,13 @@ BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
 	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
 WEB_PACKAGES := emscripten
+# The other platforms `make test` builds the program for, and what runs it here.
+CROSS_PACKAGES := g++-aarch64-linux-gnu qemu-user-static
 BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
-	deps-serve-web
+	deps-serve-web deps-cross
 
 run: build
 	./scripts/play
@@ -19,10 +21,11 @@ run: build
 # Each build runs the checks it adds: the default build every test; the sanitizers' builds the
 # tests again, instrumented (the thread sanitizer's those of the program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
-# the default build's over again); the fuzz build a short run. ctest runs one test more than
-# there are processors: the paced whole show sleeps most of its 39 seconds. docs/performance.md
-# says what each step costs.
-test: deps-test deps-browser
+# the default build's over again); the fuzz build a short run; the 64-bit Arm build (the program
+# alone) plays under qemu-user with the recorded frames. ctest runs one test more than there are
+# processors: the paced whole show sleeps most of its 39 seconds. docs/performance.md says what
+# each step costs.
+test: deps-test deps-browser deps-cross
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
@@ -39,6 +42,9 @@ test: deps-test deps-browser
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
+	cmake --preset cross-aarch64
+	cmake --build --preset cross-aarch64
+	sh tests/cross/check-frame-hashes.sh . build-cross-aarch64/trails qemu-aarch64-static
 
 build: deps-build
 	cmake --preset default
@@ -91,8 +97,12 @@ deps-build:
 deps-test: deps-build
 	@./scripts/ensure-packages $(TEST_PACKAGES)
 
+deps-cross:
+	@./scripts/ensure-packages $(CROSS_PACKAGES)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web
+	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web \
+		build-cross-aarch64
