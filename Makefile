@@ -7,13 +7,18 @@ BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
 	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
 WEB_PACKAGES := emscripten
-# The other platforms `make test` builds the program for, and what runs it here.
+# The other platforms the program is built for (`make test`: 64-bit Arm; `make test-cross`: all
+# three), and what runs it here: qemu-user, under the name of the processor it emulates.
 CROSS_PACKAGES := g++-aarch64-linux-gnu qemu-user-static
+MORE_CROSS_PACKAGES := g++-i686-linux-gnu g++-s390x-linux-gnu
+QEMU_aarch64 := aarch64
+QEMU_i686 := i386
+QEMU_s390x := s390x
 BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
-	deps-serve-web deps-cross
+	deps-serve-web deps-cross test-cross
 
 run: build
 	./scripts/play
@@ -42,9 +47,18 @@ test: deps-test deps-browser deps-cross
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
-	cmake --preset cross-aarch64
-	cmake --build --preset cross-aarch64
-	sh tests/cross/check-frame-hashes.sh . build-cross-aarch64/trails qemu-aarch64-static
+	$(MAKE) --no-print-directory cross-check-aarch64
+
+# The program for 64-bit Arm, 32-bit x86 and big-endian IBM Z, each played under qemu-user.
+test-cross: deps-build
+	@./scripts/ensure-packages $(CROSS_PACKAGES) $(MORE_CROSS_PACKAGES)
+	$(MAKE) --no-print-directory cross-check-aarch64 cross-check-i686 cross-check-s390x
+
+# Started directly rather than through binfmt, which may not be mounted.
+cross-check-%:
+	cmake --preset cross-$*
+	cmake --build --preset cross-$*
+	sh tests/cross/check-frame-hashes.sh . build-cross-$*/trails qemu-$(QEMU_$*)-static
 
 build: deps-build
 	cmake --preset default
@@ -105,4 +119,4 @@ format:
 
 clean:
 	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web \
-		build-cross-aarch64
+		build-cross-aarch64 build-cross-i686 build-cross-s390x
