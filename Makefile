@@ -2,10 +2,15 @@
 # `make install` installs the program, its manual page and documents under PREFIX (DESTDIR too).
 # `make web` builds the show's web page into build-web/site, `make serve-web` serves it.
 PREFIX ?= /usr/local
+# Debian builds libx86emu for a few processors only (not arm64); elsewhere the build leaves the
+# ROM video BIOSes out by itself.
+X86EMU_ARCHITECTURES := amd64 i386 alpha armel armhf ia64
+DEBIAN_ARCHITECTURE := $(shell dpkg --print-architecture 2>/dev/null)
+X86EMU := $(if $(filter $(DEBIAN_ARCHITECTURE),$(X86EMU_ARCHITECTURES)),libx86emu-dev)
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
-	libx86emu-dev
+	$(X86EMU)
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
-	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
+	x11-utils imagemagick ffmpeg tmux $(X86EMU) vgabios seabios man-db
 WEB_PACKAGES := emscripten
 # The other platforms the program is built for (`make test`: 64-bit Arm; `make test-cross`: all
 # three), and what runs it here: qemu-user, under the name of the processor it emulates.
