@@ -2,7 +2,8 @@
 # Plays the Windows program under Wine, headless, and compares its scan-outs with the recorded
 # ones byte for byte: into a new file, over that file again with a key (the earlier file set
 # aside and replaced), and to standard output with a key from the start; then records through
-# a stand-in encoder (a Linux ffmpeg started by Wine gives no process to wait for). Wine gets a
+# a stand-in encoder (a Linux ffmpeg started by Wine gives no process to wait for) and stops a
+# real-time run with Ctrl+C. Wine gets a
 # prefix of its own in a scratch folder, no display and none of its add-on installers.
 #   check-windows-program.sh BUILD_DIR SOURCE_DIR
 set -eu
@@ -56,6 +57,24 @@ size=$(wc -c <"the show.mp4")
 [ "$size" -eq $((70 * 320 * 200 * 4)) ] || fail "the encoder got $size bytes for 70 frames"
 left=$(ls -A)
 [ "$left" = "the show.mp4" ] || fail "the recording left behind: $(echo $left)"
+
+# Ctrl+C (Wine hands SIGINT on as the console's event) winds the real-time show down as a key
+# would: status 130, the file completed. Sent once the hashes have begun to arrive.
+mkdir "$work/interrupted"
+cd "$work/interrupted"
+wine "$program" --headless --real-time --frame-hashes hashes.txt </dev/null 2>"$work/stderr.txt" &
+player=$!
+waited=0
+until [ -s "$(ls -A | head -n 1)" ]; do
+    waited=$((waited + 1))
+    [ "$waited" -lt 300 ] || fail "--real-time: no scan-out in 30 s"
+    sleep 0.1
+done
+kill -INT "$player"
+status=0
+wait "$player" || status=$?
+[ "$status" -eq 130 ] || fail "Ctrl+C: status $status, said: $(cat "$work/stderr.txt")"
+[ "$(ls -A)" = hashes.txt ] && [ -s hashes.txt ] || fail "Ctrl+C: left $(echo $(ls -A))"
 
 # What Windows leaves out is refused, with its line.
 status=0
