@@ -3,8 +3,8 @@
 # ones byte for byte: into a new file, over that file again with a key (the earlier file set
 # aside and replaced), and to standard output with a key from the start; then records through
 # a stand-in encoder (a Linux ffmpeg started by Wine gives no process to wait for) and stops a
-# real-time run with Ctrl+C. Wine gets a
-# prefix of its own in a scratch folder, no display and none of its add-on installers.
+# real-time run with Ctrl+C. Wine gets a prefix of its own in a scratch folder, no display and
+# none of its add-on installers.
 #   check-windows-program.sh BUILD_DIR SOURCE_DIR
 set -eu
 program=$(cd "$1" && pwd)/trails.exe
