@@ -100,6 +100,13 @@ TEST_F(PlaybackClockTest, AFastRunGoesOnVirtualTimeThenInStepWithThePacedClock) 
 TEST_F(PlaybackClockTest, ARestartBeginsAtZeroAndStaysPaused) {
     paced_->now_ = 5'000'000;
     clock_.restart();
+    // The new machine is being built: its time starts when it first looks.
+    paced_->now_ += 300'000;
+    EXPECT_EQ(clock_.now(), 0);
+    paced_->now_ += 100;
+    EXPECT_EQ(clock_.now(), 100);
+    clock_.restart();
+    paced_->now_ += 300'000;
     EXPECT_EQ(clock_.now(), 0);
     clock_.pause();
     paced_->now_ += 9'000;

@@ -538,12 +538,6 @@ TEST_F(WatchingWindow, AtSpeedTwoTheShowTakesHalfTheTimeWithTheSamePictures) {
     EXPECT_LT(seconds, 21.0);
     const std::vector<std::string> headless =
         distinct_pictures(std::string(TRAILS_SOURCE_DIR) + "/tests/data/hashes-nokey.txt");
-    std::vector<std::string> shown = distinct_pictures(scratch / "hashes.txt");
-    // On the wall clock a retrace may pass while the first picture is drawn (as on a PC): the
-    // cleared screen comes first then, at any speed.
-    if (!shown.empty() && !headless.empty() && shown.front() != headless.front()) {
-        shown.erase(shown.begin());
-    }
-    EXPECT_EQ(shown, headless);
+    EXPECT_EQ(distinct_pictures(scratch / "hashes.txt"), headless);
 }
 } // namespace
