@@ -100,12 +100,41 @@ TEST_F(PlaybackClockTest, AFastRunGoesOnVirtualTimeThenInStepWithThePacedClock) 
 TEST_F(PlaybackClockTest, ARestartBeginsAtZeroAndStaysPaused) {
     paced_->now_ = 5'000'000;
     clock_.restart();
+    // The new machine is being built: its time starts when it first looks.
+    paced_->now_ += 300'000;
+    EXPECT_EQ(clock_.now(), 0);
+    paced_->now_ += 100;
+    EXPECT_EQ(clock_.now(), 100);
+    clock_.restart();
+    paced_->now_ += 300'000;
     EXPECT_EQ(clock_.now(), 0);
     clock_.pause();
     paced_->now_ += 9'000;
     clock_.restart();
     EXPECT_TRUE(clock_.paused());
     EXPECT_EQ(clock_.now(), 0);
+}
+
+// The speed shortens or stretches the waits only: the PC's own work takes what it takes, so the
+// PC sees the retraces it would see at speed 1.
+TEST_F(PlaybackClockTest, AtASpeedTheWaitsTakeTheirTimeOverTheSpeedAndTheWorkItsOwn) {
+    clock_.set_speed(2.0);
+    clock_.wait_until(1000);
+    EXPECT_EQ(paced_->now_, 500);
+    EXPECT_EQ(clock_.now(), 1000);
+    paced_->now_ += 100; // the PC works
+    EXPECT_EQ(clock_.now(), 1100);
+    clock_.wait_until(2100);
+    EXPECT_EQ(paced_->now_, 1100);
+    EXPECT_EQ(clock_.now(), 2100);
+    clock_.set_speed(0.25);
+    clock_.wait_until(2200);
+    EXPECT_EQ(paced_->now_, 1500);
+    EXPECT_EQ(clock_.now(), 2200);
+    // Paused, the speed changes nothing: time stands.
+    clock_.pause();
+    paced_->now_ += 10'000;
+    EXPECT_EQ(clock_.now(), 2200);
 }
 
 class PlaybackControlsTest : public PlaybackClockTest {};
