@@ -1,17 +1,21 @@
 # Two entry points: `make run` plays the show, `make test` builds and runs every test.
-# `make install` installs the program, its manual page and documents under PREFIX (DESTDIR too).
+# `make install` installs the program (stripped), its manual page, documents, menu entry and
+# icons under PREFIX (DESTDIR too); `make package` makes the Debian package from the release build.
 # `make web` builds the show's web page into build-web/site, `make serve-web` serves it.
 PREFIX ?= /usr/local
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
 	libx86emu-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
-	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
+	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db desktop-file-utils \
+	appstream
+# CPack's DEB generator finds the dependencies with dpkg-shlibdeps (dpkg-dev), which needs file.
+PACKAGE_PACKAGES := dpkg-dev file lintian appstream
 WEB_PACKAGES := emscripten
 BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
-	deps-serve-web
+	deps-serve-web package package-from-release deps-package
 
 run: build
 	./scripts/play
@@ -19,10 +23,10 @@ run: build
 # Each build runs the checks it adds: the default build every test; the sanitizers' builds the
 # tests again, instrumented (the thread sanitizer's those of the program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
-# the default build's over again); the fuzz build a short run. ctest runs one test more than
-# there are processors: the paced whole show sleeps most of its 39 seconds. docs/performance.md
-# says what each step costs.
-test: deps-test deps-browser
+# the default build's over again), and packed, its Debian package; the fuzz build a short run.
+# ctest runs one test more than there are processors: the paced whole show sleeps most of its
+# 39 seconds. docs/performance.md says what each step costs.
+test: deps-test deps-browser deps-package
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
@@ -36,6 +40,7 @@ test: deps-test deps-browser
 	cmake --preset release -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build --preset release
 	sh tests/install/check-install.sh build-release .
+	$(MAKE) --no-print-directory package-from-release
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
@@ -45,7 +50,20 @@ build: deps-build
 	cmake --build --preset default --target trails
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --strip --prefix "$(PREFIX)"
+
+# build-release/trails_VERSION_ARCH.deb, installed with `apt install ./build-release/trails_*.deb`.
+package: deps-package
+	cmake --preset release
+	cmake --build --preset release
+	$(MAKE) --no-print-directory package-from-release
+
+# The release build as it is, packed and checked (lintian among the checks); `make test` has
+# built it already.
+package-from-release:
+	rm -f build-release/trails_*.deb
+	cd build-release && cpack -G DEB
+	sh tests/package/check-package.sh build-release/trails_*.deb .
 
 bench: deps-test
 	cmake --preset default
@@ -87,6 +105,9 @@ deps-serve-web:
 
 deps-build:
 	@./scripts/ensure-packages $(BUILD_PACKAGES)
+
+deps-package: deps-build
+	@./scripts/ensure-packages $(PACKAGE_PACKAGES)
 
 deps-test: deps-build
 	@./scripts/ensure-packages $(TEST_PACKAGES)
