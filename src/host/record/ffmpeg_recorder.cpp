@@ -78,9 +78,11 @@ FfmpegRecorder::~FfmpegRecorder() {
 
 std::vector<std::string> FfmpegRecorder::input_arguments(const ScanOut& first) const {
     const int rate = static_cast<int>(SCAN_OUTS_PER_SECOND / selection_.step);
-    // The words are 0x00RRGGBB in memory order blue, green, red, unused: bgr0. Called bgra,
-    // the zero byte would be an alpha of 0, and a GIF would come out wholly transparent.
-    static_assert(std::endian::native == std::endian::little, "the frames go out as they lie");
+    // The 0x00RRGGBB words go out as they lie: bytes blue, green, red, unused on a little-endian
+    // host (bgr0), the other way round on a big-endian one. Called bgra, the zero byte would be
+    // an alpha of 0, and a GIF would come out wholly transparent.
+    constexpr const char* pixel_format =
+        std::endian::native == std::endian::little ? "bgr0" : "0rgb";
     return {"-hide_banner",
             "-nostdin",
             "-loglevel",
@@ -88,7 +90,7 @@ std::vector<std::string> FfmpegRecorder::input_arguments(const ScanOut& first) c
             "-f",
             "rawvideo",
             "-pixel_format",
-            "bgr0",
+            pixel_format,
             "-video_size",
             size_text(first.width, first.height),
             "-framerate",
