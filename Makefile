@@ -23,11 +23,14 @@ MORE_CROSS_PACKAGES := g++-i686-linux-gnu g++-s390x-linux-gnu
 QEMU_aarch64 := aarch64
 QEMU_i686 := i386
 QEMU_s390x := s390x
+# The Windows program, built with MinGW-w64 and played under Wine.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64
 BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
-	deps-serve-web deps-cross test-cross package package-from-release deps-package
+	deps-serve-web deps-cross test-cross test-windows deps-windows package package-from-release \
+	deps-package
 
 run: build
 	./scripts/play
@@ -36,10 +39,10 @@ run: build
 # tests again, instrumented (the thread sanitizer's those of the program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
 # the default build's over again), and packed, its Debian package; the fuzz build a short run;
-# the 64-bit Arm build (the program alone) plays under qemu-user with the recorded frames. ctest
-# runs one test more than there are processors: the paced whole show sleeps most of its 39
-# seconds. docs/performance.md says what each step costs.
-test: deps-test deps-browser deps-cross deps-package
+# the 64-bit Arm build (the program alone) plays under qemu-user with the recorded frames, the
+# Windows one under Wine. ctest runs one test more than there are processors: the paced whole
+# show sleeps most of its 39 seconds. docs/performance.md says what each step costs.
+test: deps-test deps-browser deps-cross deps-windows deps-package
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
@@ -58,6 +61,13 @@ test: deps-test deps-browser deps-cross deps-package
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
 	$(MAKE) --no-print-directory cross-check-aarch64
+	$(MAKE) --no-print-directory test-windows
+
+# The headless program for Windows, checked under Wine against the recorded scan-outs.
+test-windows: deps-windows
+	cmake --preset cross-windows
+	cmake --build --preset cross-windows
+	sh tests/cross/check-windows-program.sh build-cross-windows .
 
 # The program for 64-bit Arm, 32-bit x86 and big-endian IBM Z, each played under qemu-user.
 test-cross: deps-build
@@ -140,9 +150,12 @@ deps-test: deps-build
 deps-cross:
 	@./scripts/ensure-packages $(CROSS_PACKAGES)
 
+deps-windows:
+	@./scripts/ensure-packages $(WINDOWS_PACKAGES)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web \
-		build-cross-aarch64 build-cross-i686 build-cross-s390x
+		build-cross-aarch64 build-cross-i686 build-cross-s390x build-cross-windows

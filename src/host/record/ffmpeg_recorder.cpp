@@ -12,6 +12,7 @@
 #include "host/console/status_line.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/file_system.h"
 #include "host/outputs/output_target.h"
 #include "host/outputs/standard_output.h"
 
@@ -39,7 +40,7 @@ Stray make_work_directory(const OutputFile& file) {
         pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trails-XXXXXX";
     }
     const AtOnceHeld held; // made and registered in one step
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    if (!make_temporary_folder(pattern)) {
         throw HostError{EXIT_CANNOT_CREATE, pattern + ": " + std::strerror(errno)};
     }
     return Stray(Stray::Kind::folder, pattern);
