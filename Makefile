@@ -80,8 +80,9 @@ cross-check-%:
 	cmake --build --preset cross-$*
 	sh tests/cross/check-frame-hashes.sh . build-cross-$*/trails qemu-$(QEMU_$*)-static
 
+# The program alone: a fresh machine has no GoogleTest until `make test` installs it.
 build: deps-build
-	cmake --preset default
+	cmake --preset default -DBUILD_TESTING=OFF
 	cmake --build --preset default --target trails
 
 install: build
