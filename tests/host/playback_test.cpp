@@ -3,8 +3,10 @@
 // be shown; and the overlays that say so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "host/image/bitmap_font.h"
 #include "host/image/playback_overlay.h"
 #include "host/playback/playback_controls.h"
 #include "platform/video_card.h"
@@ -188,4 +190,23 @@ TEST(PlaybackOverlay, TheStatusLineTakesOnlyTheBottomRows) {
     }
     EXPECT_EQ(changed_above, 0);
     EXPECT_GT(lit_text, 50);
+}
+
+// A character the font lacks is left blank: every one the key list writes must draw.
+TEST(KeyList, EveryCharacterItWritesHasAGlyph) {
+    for (const HotkeyHelp& help : hotkey_help()) {
+        for (const std::string_view text : {help.keys, help.meaning}) {
+            for (const char c : text) {
+                if (c == ' ') {
+                    continue;
+                }
+                Picture cell{GLYPH_WIDTH, GLYPH_HEIGHT,
+                             std::vector<uint32_t>(GLYPH_WIDTH * GLYPH_HEIGHT, 0)};
+                draw_text(cell, 0, 0, std::string_view(&c, 1), 0xFFFFFF, 1);
+                EXPECT_TRUE(std::any_of(cell.pixels.begin(), cell.pixels.end(),
+                                        [](uint32_t pixel) { return pixel != 0; }))
+                    << "'" << c << "' in " << text;
+            }
+        }
+    }
 }
