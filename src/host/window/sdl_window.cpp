@@ -244,6 +244,37 @@ void SdlWindow::draw_on_surface(bool whole_window) {
         if (!whole_window && !changed_rows_[static_cast<size_t>(source_row)]) {
             continue;
         }
+        uint8_t* const pixels = static_cast<uint8_t*>(surface->pixels) +
+                                static_cast<size_t>(at.x) * surface->format->BytesPerPixel;
+        if (native && whole_factor_ > 0) {
+            // All the window rows of one card row are written in one pass from the card's row.
+            int last = y;
+            while (last + 1 < at.height && (last + 1) * picture_height_ / at.height == source_row) {
+                ++last;
+            }
+            repeated_rows_.clear();
+            for (int row = y; row <= last; ++row) {
+                repeated_rows_.push_back(reinterpret_cast<uint32_t*>(
+                    pixels + static_cast<size_t>(at.y + row) * surface->pitch));
+            }
+            const uint32_t* source =
+                last_picture_.data() + static_cast<size_t>(source_row) * picture_width_;
+            if (whole_factor_ == 1) {
+                for (uint32_t* row : repeated_rows_) {
+                    copy_streaming(row, source, static_cast<size_t>(picture_width_));
+                }
+            }
+            if (whole_factor_ == 1 || widen_streaming(repeated_rows_.data(), repeated_rows_.size(),
+                                                      source, picture_width_, whole_factor_)) {
+                if (!changed.empty() && changed.back().y + changed.back().h == at.y + y) {
+                    changed.back().h += last - y + 1;
+                } else {
+                    changed.push_back({at.x, at.y + y, at.width, last - y + 1});
+                }
+                y = last;
+                continue;
+            }
+        }
         // A card row that repeats on several window rows is widened once.
         if (source_row != drawn_source) {
             const uint32_t* source =
@@ -261,9 +292,7 @@ void SdlWindow::draw_on_surface(bool whole_window) {
             }
             drawn_source = source_row;
         }
-        uint8_t* row = static_cast<uint8_t*>(surface->pixels) +
-                       static_cast<size_t>(at.y + y) * surface->pitch +
-                       static_cast<size_t>(at.x) * surface->format->BytesPerPixel;
+        uint8_t* row = pixels + static_cast<size_t>(at.y + y) * surface->pitch;
         if (native) {
             copy_streaming(reinterpret_cast<uint32_t*>(row), window_row_.data(),
                            window_row_.size());

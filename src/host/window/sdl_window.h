@@ -70,8 +70,9 @@ class SdlWindow final : public View {
     std::vector<int> column_repeats_;
     int whole_factor_ = 0; // window columns per card column when that is a whole number
     std::vector<bool> changed_rows_;
-    std::vector<uint32_t> window_row_; // one card row as the window shows it
-    std::vector<uint32_t> dark_row_;   // and with the CRT look, its darker second line
+    std::vector<uint32_t> window_row_;     // one card row as the window shows it
+    std::vector<uint32_t> dark_row_;       // and with the CRT look, its darker second line
+    std::vector<uint32_t*> repeated_rows_; // the window rows one card row is widened into
     int texture_width_ = 0;
     int texture_height_ = 0;
     bool closed_ = false;
