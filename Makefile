@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 X86EMU_ARCHITECTURES := amd64 i386 alpha armel armhf ia64
 DEBIAN_ARCHITECTURE := $(shell dpkg --print-architecture 2>/dev/null)
 X86EMU := $(if $(filter $(DEBIAN_ARCHITECTURE),$(X86EMU_ARCHITECTURES)),libx86emu-dev)
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libxext-dev libxrender-dev libcli11-dev libpng-dev \
 	$(X86EMU)
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
 	x11-utils imagemagick ffmpeg tmux $(X86EMU) vgabios seabios man-db desktop-file-utils \

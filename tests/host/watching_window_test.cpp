@@ -15,6 +15,7 @@
 #include "host/image/control_bar_layer.h"
 #include "host/image/crt_look.h"
 #include "host/image/playback_overlay.h"
+#include "host/image/window_layout.h"
 #include "media_files.h"
 #include "trails_process.h"
 #include "x_display.h"
@@ -190,6 +191,50 @@ TEST_F(WatchingWindow, ASeekShowsItsScanOutFirstAndEachStepTheNext) {
     ASSERT_TRUE(first && stepped);
     EXPECT_EQ(wrong_window_pixels(*first, headless[0]), 0);
     EXPECT_EQ(wrong_window_pixels(*stepped, headless[1]), 0);
+}
+
+// Whether the X server scales the picture or the window does (as the size allows), every window
+// pixel is the card pixel the window's nearest scaler picks, and black around the picture.
+TEST_F(WatchingWindow, EverySizeShowsTheCardPixelsTheScalerPicksAndBlackAround) {
+    const Image card = headless_scan_outs({2000})[0];
+    ASSERT_EQ(card.width, CARD_WIDTH);
+    for (const PixelSize size : {PixelSize{960, 720}, PixelSize{1000, 600}, PixelSize{333, 250}}) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ScratchDirectory run;
+        ASSERT_EQ(run_with_display(
+                      run, "(\"$TRAILS\" --window " + name +
+                               " --seek 2000 --start-paused 2> errors; echo $? > status) &\n"
+                               "window=$(xdotool search --sync --onlyvisible --name '^trails$' | "
+                               "head -1)\n"
+                               "wait_for_picture \"$window\" shown.png\n"
+                               "xdotool windowfocus --sync \"$window\" key space\n"
+                               "wait\n"),
+                  0)
+            << name;
+        EXPECT_EQ(read_file(run / "status"), "0\n") << name << read_file(run / "errors");
+        const auto shown = read_png(run / "shown.png");
+        ASSERT_TRUE(shown) << name;
+        ASSERT_EQ(shown->width, size.width);
+        ASSERT_EQ(shown->height, size.height);
+        const Placement at = place_picture(size, {CARD_WIDTH, CARD_HEIGHT}, {4, 3}, false);
+        int wrong = 0;
+        for (int y = 0; y < size.height; ++y) {
+            const int card_y = (y - at.y) * CARD_HEIGHT / at.height;
+            if (y >= at.y && y < at.y + at.height && card_y >= ROWS_ABOVE_STATUS_LINE) {
+                continue;
+            }
+            for (int x = 0; x < size.width; ++x) {
+                const bool inside =
+                    x >= at.x && x < at.x + at.width && y >= at.y && y < at.y + at.height;
+                const uint32_t expected =
+                    inside ? card.pixels[static_cast<size_t>(card_y * CARD_WIDTH +
+                                                             (x - at.x) * CARD_WIDTH / at.width)]
+                           : 0u;
+                wrong += shown->pixels[static_cast<size_t>(y * size.width + x)] != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << name;
+    }
 }
 
 TEST_F(WatchingWindow, TheCrtLookHasABrightAndADarkerLineWhereEachCardLineIs) {

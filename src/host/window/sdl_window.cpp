@@ -9,6 +9,7 @@
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/input/keys.h"
+#include "host/window/server_scaling.h"
 #include "host/window/streaming_copy.h"
 #include "host/window/x11_errors.h"
 
@@ -145,6 +146,7 @@ SdlWindow::~SdlWindow() {
         // never brings: it is left to go with the process.
         return;
     }
+    server_scaling_.reset();
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
     }
@@ -224,9 +226,20 @@ void SdlWindow::draw_on_surface(bool whole_window) {
         }
         whole_factor_ =
             placement_.width % picture_width_ == 0 ? placement_.width / picture_width_ : 0;
-        SDL_FillRect(surface, nullptr, 0);
+        server_scaling_.reset();
+        if (!crt_scale_ && layer_ == nullptr && layer_drawn_.empty()) {
+            server_scaling_ = open_server_scaling(window_, {picture_width_, picture_height_},
+                                                  {placement_.width, placement_.height});
+        }
+        if (!server_scaling_) {
+            SDL_FillRect(surface, nullptr, 0);
+        }
         whole_window = true;
         layout_changed_ = false;
+    }
+    if (server_scaling_) {
+        send_to_server(whole_window);
+        return;
     }
     const Placement& at = placement_;
     if (at.width <= 0 || at.height <= 0) {
@@ -316,6 +329,26 @@ void SdlWindow::draw_on_surface(bool whole_window) {
         SDL_UpdateWindowSurface(window_);
     } else if (!changed.empty()) {
         SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+    }
+}
+
+void SdlWindow::send_to_server(bool whole_window) {
+    bool sent = false;
+    for (int y = 0; y < picture_height_;) {
+        if (!whole_window && !changed_rows_[static_cast<size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        while (y < picture_height_ && (whole_window || changed_rows_[static_cast<size_t>(y)])) {
+            ++y;
+        }
+        server_scaling_->send_rows(last_picture_.data(), first, y);
+        sent = true;
+    }
+    if (sent || whole_window) {
+        server_scaling_->show(placement_.x, placement_.y, {placement_.width, placement_.height},
+                              whole_window);
     }
 }
 
@@ -491,6 +524,15 @@ void SdlWindow::show_overlay(const OverlayLayer* layer) {
     }
     if (synchronised()) {
         return; // drawn with the next present
+    }
+    if ((layer != nullptr) == (server_scaling_ != nullptr) ||
+        (layer == nullptr && !layer_drawn_.empty())) {
+        // The server scales the picture alone: with a layer over it, the window draws it all.
+        server_scaling_.reset();
+        layer_drawn_.clear();
+        layout_changed_ = true;
+        draw_on_surface(true);
+        return;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || layout_changed_) {

@@ -12,6 +12,7 @@
 #include "host/input/hotkeys.h"
 #include "host/playback/view.h"
 #include "host/window/open_window.h"
+#include "host/window/server_scaling.h"
 #include "platform/video_card.h"
 
 // The show in a desktop window. Normally each scan-out is scaled (nearest neighbour) by our own
@@ -47,6 +48,7 @@ class SdlWindow final : public View {
     SdlWindow() = default;
     void open_renderer();
     void draw_on_surface(bool whole_window);
+    void send_to_server(bool whole_window);
     void draw_crt_rows(SDL_Surface* surface, bool whole_window, std::vector<SDL_Rect>& changed);
     void present_with_renderer();
     void present_layer_with_renderer(int width, int height);
@@ -81,4 +83,5 @@ class SdlWindow final : public View {
     std::vector<uint32_t> layer_row_;      // one window row with the layer on it
     SDL_Texture* layer_texture_ = nullptr; // with a renderer: the layer, blended over
     PixelSize layer_texture_size_;
+    std::unique_ptr<ServerScaling> server_scaling_; // while the X server scales the picture
 };
