@@ -144,6 +144,7 @@ SdlWindow::~SdlWindow() {
     if (!x11_failure().empty()) {
         // Taking the window down waits for the server's answers, which a broken connection
         // never brings: it is left to go with the process.
+        static_cast<void>(server_scaling_.release());
         return;
     }
     server_scaling_.reset();
@@ -175,20 +176,28 @@ void SdlWindow::show(const ScanOut& picture) {
             SDL_DestroyTexture(texture_);
             texture_ = nullptr;
         }
+        picture_in_server_ = false;
+        server_scaling_.reset();
         last_picture_.assign(words, 0);
     }
     picture_width_ = picture.width;
     picture_height_ = picture.height;
+    // While the server scales the picture, the picture it reads is the one kept: no copy more.
+    const bool into_server = server_scaling_ != nullptr && !layout_changed_;
+    if (!into_server) {
+        take_picture_from_server();
+    }
+    uint32_t* kept = into_server ? server_scaling_->pixels() : last_picture_.data();
+    picture_in_server_ = into_server;
     // Rows the card left as they were need no drawing: in most scenes much of the screen is
     // black and stays so.
     changed_rows_.assign(static_cast<size_t>(picture.height), false);
     for (int y = 0; y < picture.height; ++y) {
         const size_t row = static_cast<size_t>(y) * picture.width;
-        if (std::memcmp(&last_picture_[row], picture.pixels + row,
-                        static_cast<size_t>(picture.width) * 4) != 0) {
+        if (std::memcmp(kept + row, picture.pixels + row, static_cast<size_t>(picture.width) * 4) !=
+            0) {
             changed_rows_[static_cast<size_t>(y)] = true;
-            std::memcpy(&last_picture_[row], picture.pixels + row,
-                        static_cast<size_t>(picture.width) * 4);
+            std::memcpy(kept + row, picture.pixels + row, static_cast<size_t>(picture.width) * 4);
         }
     }
     if (!synchronised()) {
@@ -226,7 +235,7 @@ void SdlWindow::draw_on_surface(bool whole_window) {
         }
         whole_factor_ =
             placement_.width % picture_width_ == 0 ? placement_.width / picture_width_ : 0;
-        server_scaling_.reset();
+        stop_server_scaling();
         if (!crt_scale_ && layer_ == nullptr && layer_drawn_.empty()) {
             server_scaling_ = open_server_scaling(window_, {picture_width_, picture_height_},
                                                   {placement_.width, placement_.height});
@@ -332,7 +341,23 @@ void SdlWindow::draw_on_surface(bool whole_window) {
     }
 }
 
+void SdlWindow::take_picture_from_server() {
+    if (picture_in_server_) {
+        std::memcpy(last_picture_.data(), server_scaling_->sent(), last_picture_.size() * 4);
+        picture_in_server_ = false;
+    }
+}
+
+void SdlWindow::stop_server_scaling() {
+    take_picture_from_server();
+    server_scaling_.reset();
+}
+
 void SdlWindow::send_to_server(bool whole_window) {
+    if (whole_window && !picture_in_server_) {
+        std::memcpy(server_scaling_->pixels(), last_picture_.data(), last_picture_.size() * 4);
+        picture_in_server_ = true;
+    }
     bool sent = false;
     for (int y = 0; y < picture_height_;) {
         if (!whole_window && !changed_rows_[static_cast<size_t>(y)]) {
@@ -343,7 +368,7 @@ void SdlWindow::send_to_server(bool whole_window) {
         while (y < picture_height_ && (whole_window || changed_rows_[static_cast<size_t>(y)])) {
             ++y;
         }
-        server_scaling_->send_rows(last_picture_.data(), first, y);
+        server_scaling_->send_rows(first, y);
         sent = true;
     }
     if (sent || whole_window) {
@@ -528,7 +553,7 @@ void SdlWindow::show_overlay(const OverlayLayer* layer) {
     if ((layer != nullptr) == (server_scaling_ != nullptr) ||
         (layer == nullptr && !layer_drawn_.empty())) {
         // The server scales the picture alone: with a layer over it, the window draws it all.
-        server_scaling_.reset();
+        stop_server_scaling();
         layer_drawn_.clear();
         layout_changed_ = true;
         draw_on_surface(true);

@@ -15,9 +15,11 @@
 #include "host/window/server_scaling.h"
 #include "platform/video_card.h"
 
-// The show in a desktop window. Normally each scan-out is scaled (nearest neighbour) by our own
-// code onto the window's surface, which is the cheap path where there is no GPU. With vsync, a
-// renderer presents instead, and each present waits for the display's refresh.
+// The show in a desktop window. Normally each scan-out goes to the X server at the card's size
+// and the server scales it (nearest neighbour); where it cannot pick the same pixels, with a
+// layer over the picture, or off X, our own code scales it onto the window's surface, which is
+// the cheap path where there is no GPU. With vsync, a renderer presents instead, and each
+// present waits for the display's refresh.
 class SdlWindow final : public View {
   public:
     ~SdlWindow() override;
@@ -49,6 +51,9 @@ class SdlWindow final : public View {
     void open_renderer();
     void draw_on_surface(bool whole_window);
     void send_to_server(bool whole_window);
+    // The picture kept back where the window itself draws, from where the server reads it.
+    void take_picture_from_server();
+    void stop_server_scaling();
     void draw_crt_rows(SDL_Surface* surface, bool whole_window, std::vector<SDL_Rect>& changed);
     void present_with_renderer();
     void present_layer_with_renderer(int width, int height);
@@ -84,4 +89,5 @@ class SdlWindow final : public View {
     SDL_Texture* layer_texture_ = nullptr; // with a renderer: the layer, blended over
     PixelSize layer_texture_size_;
     std::unique_ptr<ServerScaling> server_scaling_; // while the X server scales the picture
+    bool picture_in_server_ = false; // the picture kept is the server's, not last_picture_
 };

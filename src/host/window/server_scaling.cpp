@@ -10,6 +10,14 @@
 #include <sys/shm.h>
 
 namespace {
+// Whether the server refused the shared memory (as one outside this machine's IPC namespace
+// does): asked once, on the thread that talks to X.
+bool attach_refused = false;
+int on_attach_error(Display*, XErrorEvent*) {
+    attach_refused = true;
+    return 0;
+}
+
 // The source position the server samples for window pixel `i` is start + i * step in 16.16
 // fixed point, taken down to a whole pixel; `start` may be off by a unit either way after the
 // server's rounding.
@@ -62,7 +70,7 @@ class RenderScaling final : public ServerScaling {
         image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
                                  &segment_, static_cast<unsigned>(picture.width),
                                  static_cast<unsigned>(picture.height));
-        if (image_ == nullptr) {
+        if (image_ == nullptr || image_->bytes_per_line != picture.width * 4) {
             return;
         }
         segment_.shmid = shmget(IPC_PRIVATE,
@@ -79,8 +87,12 @@ class RenderScaling final : public ServerScaling {
         }
         segment_.shmaddr = image_->data = static_cast<char*>(memory);
         segment_.readOnly = False;
-        attached_ = XShmAttach(display, &segment_) != False;
+        attach_refused = false;
+        const XErrorHandler previous = XSetErrorHandler(on_attach_error);
+        const bool asked = XShmAttach(display, &segment_) != False;
         XSync(display, False);
+        XSetErrorHandler(previous);
+        attached_ = asked && !attach_refused;
         // Once both sides hold it, it is marked to go when they let go, however this ends.
         shmctl(segment_.shmid, IPC_RMID, nullptr);
     }
@@ -106,17 +118,20 @@ class RenderScaling final : public ServerScaling {
 
     bool ready() const { return attached_; }
 
-    void send_rows(const uint32_t* pixels, int first, int last) override {
+    uint32_t* pixels() override {
         if (in_use_) {
             // The server has had a frame's time for the last picture: the answer comes at once.
             XSync(display_, False);
             in_use_ = false;
         }
-        const size_t width = static_cast<size_t>(picture_size_.width);
-        for (int y = first; y < last; ++y) {
-            std::memcpy(image_->data + static_cast<size_t>(y) * image_->bytes_per_line,
-                        pixels + static_cast<size_t>(y) * width, width * 4);
-        }
+        return reinterpret_cast<uint32_t*>(image_->data);
+    }
+
+    const uint32_t* sent() const override {
+        return reinterpret_cast<const uint32_t*>(image_->data);
+    }
+
+    void send_rows(int first, int last) override {
         XShmPutImage(display_, pixmap_, gc_, image_, 0, first, 0, first,
                      static_cast<unsigned>(picture_size_.width),
                      static_cast<unsigned>(last - first), False);

@@ -12,8 +12,13 @@
 class ServerScaling {
   public:
     virtual ~ServerScaling() = default;
-    // Sends card rows [first, last) of `pixels`, the whole picture.
-    virtual void send_rows(const uint32_t* pixels, int first, int last) = 0;
+    // The picture the server takes its rows from, the card's width a row, to be written: waits
+    // until the server has finished with what was sent before.
+    virtual uint32_t* pixels() = 0;
+    // The same, only to be read.
+    virtual const uint32_t* sent() const = 0;
+    // Sends card rows [first, last) of the picture.
+    virtual void send_rows(int first, int last) = 0;
     // Shows the picture sent, scaled into the rectangle at (x, y) of `size`; with `clear`, the
     // window is made black first.
     virtual void show(int x, int y, PixelSize size, bool clear) = 0;
