@@ -1,12 +1,15 @@
 #pragma once
 
 // LeakSanitizer's list of leaks that are not ours: SDL's video subsystem starts D-Bus and the X
-// libraries, which keep some allocations for the life of the process by design. Included once
-// by each program that opens the window, as the sanitizer looks these up by name at start-up.
+// libraries, which keep some allocations for the life of the process by design; and the
+// server's scaling of a window whose connection was lost, left to go with the process. Included
+// once by each program that opens the window, as the sanitizer looks these up by name at start-up.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n"
-           "leak:libX11.so\n";
+           "leak:libX11.so\n"
+           "leak:libXext.so\n"
+           "leak:open_server_scaling\n";
 }
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
