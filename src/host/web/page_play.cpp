@@ -33,7 +33,7 @@ PlaybackSettings playback_settings(const PagePlaySettings& settings) {
 class PagePlayer final : public PassHost {
   public:
     explicit PagePlayer(const PagePlaySettings& settings)
-        : view_(display_aspect(settings.square_pixels), settings.crt),
+        : hashes_(settings.hashes), view_(display_aspect(settings.square_pixels), settings.crt),
           downloads_(display_aspect(settings.square_pixels)),
           page_clock_(make_page_clock(settings.virtual_clock).release()),
           watching_(
@@ -59,9 +59,13 @@ class PagePlayer final : public PassHost {
     }
 
     void take(const ScanOut& picture) override {
-        const double started = page_monotonic_ms();
-        const uint64_t hash = frame_hash(picture);
-        page_scan_out(picture.index, hash, page_monotonic_ms() - started);
+        if (hashes_) {
+            const double started = page_monotonic_ms();
+            const uint64_t hash = frame_hash(picture);
+            page_scan_out(picture.index, hash, page_monotonic_ms() - started);
+        } else {
+            page_scan_out_unhashed(picture.index);
+        }
         watching_.take(picture);
     }
 
@@ -75,6 +79,7 @@ class PagePlayer final : public PassHost {
         watching_.take_events(keyboard_);
     }
 
+    bool hashes_;
     PageView view_;
     PageDownloads downloads_;
     PageClock* page_clock_; // owned by watching_'s clock
@@ -87,7 +92,7 @@ int play_in_page(const PagePlaySettings& settings) {
     try {
         if (const std::string why = seek_out_of_reach(settings.seek, settings.passes);
             !why.empty()) {
-            throw HostError{EXIT_USAGE, "seek: " + why};
+            throw HostError{EXIT_USAGE, settings.seek_name + ": " + why};
         }
         ShowPlan plan;
         plan.card = settings.card;

@@ -12,6 +12,7 @@ constexpr Hotkey PAGE_HOTKEYS[] = {Hotkey::pause, Hotkey::step, Hotkey::screensh
 
 void PageView::show(const ScanOut& picture) {
     copy_picture(picture, picture_);
+    index_ = picture.index;
     presented_ = false;
 }
 
@@ -20,11 +21,22 @@ void PageView::show(const ScanOut& picture) {
 void PageView::take_events(std::vector<ViewEvent>& events) {
     char code[32];
     KeyModifiers modifiers;
-    while (page_take_key(code, sizeof code, modifiers)) {
-        if (const auto hotkey = hotkey_for_code(code, modifiers)) {
-            events.push_back({ViewEvent::Kind::hotkey, 0, *hotkey});
-        } else if (const auto bios_key = bios_key_for_code(code, modifiers)) {
-            events.push_back({ViewEvent::Kind::key, *bios_key});
+    double value = 0;
+    for (;;) {
+        switch (page_take_event(code, sizeof code, modifiers, value)) {
+        case PageEvent::none:
+            return;
+        case PageEvent::key:
+            if (const auto hotkey = hotkey_for_code(code, modifiers)) {
+                events.push_back({ViewEvent::Kind::hotkey, 0, *hotkey});
+            } else if (const auto bios_key = bios_key_for_code(code, modifiers)) {
+                events.push_back({ViewEvent::Kind::key, *bios_key});
+            }
+            break;
+        case PageEvent::seek:
+            break;
+        case PageEvent::speed:
+            break;
         }
     }
 }
@@ -53,12 +65,12 @@ void PageView::present() {
     if (crt_) {
         if (const auto crt = place_crt_picture(area, {picture_.width, picture_.height}, aspect_)) {
             page_show(
-                crt_picture(picture_.pixels.data(), picture_.width, picture_.height, crt->scale),
+                index_, crt_picture(picture_.pixels.data(), picture_.width, picture_.height, crt->scale),
                 {crt->at.width, crt->at.height});
             return;
         }
     }
-    page_show(picture_, {});
+    page_show(index_, picture_, {});
 }
 
 void PageDownloads::save_screenshot(int64_t index, const Picture& picture) {

@@ -27,6 +27,7 @@ class PageView final : public View {
     Ratio aspect_;
     bool crt_;
     Picture picture_;
+    int64_t index_ = -1;
     bool presented_ = true;
     PixelSize presented_area_;
 };
