@@ -9,13 +9,14 @@
 #include "host/playback/watching.h"
 
 // The watcher's files natively: the scan-out shown saved as trails-NNNNN.png, or recorded from
-// it to trails-NNNNN.mp4, in the current directory. A file that cannot be made is said, and the
-// show goes on: the watcher asked for it, not the command line.
+// it to trails-NNNNN.mp4, in the capture folder (the current one unless named). A file that cannot
+// be made is said, and the show goes on: the watcher asked for it, not the command line.
 struct HotkeyFileSettings {
     Ratio aspect{4, 3};
     std::optional<PixelSize> picture_size; // of the screenshots
     bool square_pixels = false;
-    bool crt = false; // of the recordings
+    bool crt = false;      // of the recordings
+    std::string directory; // where they go; empty: the current folder
 };
 
 class HotkeyFiles final : public WatchingFiles {

@@ -1,6 +1,7 @@
 #include "host/playback/playback_clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/video_card.h"
 
@@ -39,7 +40,19 @@ void PlaybackClock::wait_until(int64_t dots) {
             stood_at_ = std::max(stood_at_, dots);
             return;
         }
-        paced_->wait_until(dots + offset_);
+        if (speed_ == 1.0) {
+            paced_->wait_until(dots + offset_);
+            return;
+        }
+        // The rest of the wait, shortened or stretched; the PC's time is `dots` at its end.
+        const int64_t paced_now = paced_->now();
+        const int64_t left = dots - (paced_now - offset_);
+        if (left <= 0) {
+            return;
+        }
+        const auto scaled = static_cast<int64_t>(std::ceil(static_cast<double>(left) / speed_));
+        paced_->wait_until(paced_now + scaled);
+        offset_ = paced_now + scaled - dots;
         return;
     }
 }

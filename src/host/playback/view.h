@@ -7,12 +7,15 @@
 #include "platform/video_card.h"
 
 // What a view hands back since it was last asked: a key for the show (its BIOS word), one of
-// the watcher's hotkeys, or that the watcher closed the view.
+// the watcher's hotkeys, that the watcher closed the view, or what a view's own controls ask
+// for: a seek to a scan-out (a timeline), a speed.
 struct ViewEvent {
-    enum class Kind { key, hotkey, closed };
+    enum class Kind { key, hotkey, closed, seek, speed };
     Kind kind = Kind::key;
     uint16_t bios_key = 0;
     Hotkey hotkey = Hotkey::pause;
+    int64_t scan_out = 0; // seek
+    double speed = 1.0;   // speed: the PC's time against real time, above 0
 };
 
 // Where someone watches the show: a window, a terminal, a page. A view only shows what it is
