@@ -17,7 +17,6 @@ export const PARAMETERS = [
 ];
 // The three ways of naming where the show starts; one at most.
 const STARTS = ["seek", "at", "t"];
-export const SPEEDS = [0.25, 0.5, 1, 2, 4];
 // A flag's value, as the native program takes `--crt=0`: alone it is on.
 const FLAG_VALUES = new Map([
   ["", true],
@@ -31,7 +30,8 @@ const FLAG_VALUES = new Map([
   ["off", false],
 ]);
 const COUNT = /^[0-9]{1,12}$/;
-const SECONDS = /^([0-9]{1,9})(?:\.([0-9]{1,6}))?s?$/;
+// Digits with at most one point among them, as people write a time or a speed.
+const DECIMAL = /^(?=.{1,12}$)[0-9]+(\.[0-9]+)?$/;
 // A retrace every 800 x 449 dots of the 25.175 MHz dot clock.
 export const SCAN_OUTS_PER_SECOND = 25_175_000 / (800 * 449);
 
@@ -156,41 +156,50 @@ export function readSettings(search) {
       complain("loop: must be a number of passes (1, 2, ...)");
     }
   }
-  for (const name of ["seek", "at"]) {
+  // As --seek: a scan-out, or seconds with an "s"; `at` names a scan-out and `t` a time.
+  const startForms = {
+    seek: [(text) => (text.endsWith("s") ? seconds(text.slice(0, -1)) : count(text)),
+      "must be a scan-out from 0 (2000) or seconds from the start (28.5s)"],
+    at: [count, "must be a scan-out from 0 (e.g. 2000)"],
+    t: [seconds, "must be seconds from the start (e.g. 28.5)"],
+  };
+  for (const [name, [parse, rule]] of Object.entries(startForms)) {
     const value = params.get(name);
     if (value !== null) {
       settings.seekName = name;
-      if (COUNT.test(value)) {
-        settings.seek = Number(value);
-      } else {
-        complain(`${name}: must be a number from 0 (e.g. 2000)`);
+      settings.seek = parse(value) ?? -1;
+      if (settings.seek < 0) {
+        complain(`${name}: ${rule}`);
       }
-    }
-  }
-  const t = params.get("t");
-  if (t !== null) {
-    settings.seekName = "t";
-    if (SECONDS.test(t)) {
-      settings.seek = scanOutAtSeconds(Number(t.replace(/s$/, "")));
-    } else {
-      complain("t: must be a time in seconds from 0 (e.g. 28.5)");
     }
   }
   const speed = params.get("speed");
   if (speed !== null) {
-    settings.speed = speedOf(speed);
-    if (settings.speed === null) {
-      complain("speed: must be one of 0.25, 0.5, 1, 2, 4");
+    settings.speed = speedOf(speed) ?? 1;
+    if (speedOf(speed) === null) {
+      complain("speed: must be from 1/4 to 4 (e.g. 0.5, 1/4, 2)");
     }
   }
   settings.problem = problem;
   return settings;
 }
 
-// A speed as the native --speed takes it: one of SPEEDS, written as a decimal number.
+function count(text) {
+  return COUNT.test(text) ? Number(text) : null;
+}
+
+function seconds(text) {
+  return DECIMAL.test(text) ? scanOutAtSeconds(Number(text)) : null;
+}
+
+// A speed as --speed takes it: from 1/4 to 4, as a decimal or a fraction (0.5, 1/4, 2).
 function speedOf(text) {
-  const value = /^[0-9]{1,3}(\.[0-9]{1,3})?$/.test(text) ? Number(text) : NaN;
-  return SPEEDS.includes(value) ? value : null;
+  const [over, under, ...more] = text.split("/");
+  if (!DECIMAL.test(over) || more.length > 0 || (under !== undefined && !DECIMAL.test(under))) {
+    return null;
+  }
+  const speed = Number(over) / Number(under ?? 1);
+  return speed >= 0.25 && speed <= 4 ? speed : null;
 }
 
 // The address of this page at scan-out `index`, standing there if `paused`: what it asks for

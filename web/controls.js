@@ -29,7 +29,7 @@ export function createControls(actions) {
   const speed = element("speed");
 
   let scenes = [];
-  let scanOuts = 1;
+  let scanOuts = 2; // until the program says
   let pass = 0; // the first scan-out of the pass shown, for a looping show
   let shown = { index: 0, paused: false, speed: 1 };
   let dragging = false;
@@ -65,7 +65,7 @@ export function createControls(actions) {
     const width = scrub.clientWidth;
     let free = 0;
     for (const [i, item] of [...scenesList.children].entries()) {
-      const at = (scenes[i].first / scanOuts) * width;
+      const at = (scenes[i].first / (scanOuts - 1)) * width;
       const left = Math.max(at, free);
       item.style.left = `${left}px`;
       free = left + item.offsetWidth + 8;
@@ -198,7 +198,10 @@ export function createControls(actions) {
       scrub.setAttribute("aria-valuemax", String(scanOuts - 1));
       scenesList.replaceChildren(
         ...scenes.map((scene) =>
-          Object.assign(document.createElement("li"), { textContent: scene.name }),
+          Object.assign(document.createElement("li"), {
+            textContent: scene.name.replace(/^the /, ""),
+            title: scene.name,
+          }),
         ),
       );
       track.querySelectorAll(".mark").forEach((mark) => mark.remove());
@@ -225,7 +228,11 @@ export function createControls(actions) {
         playPause.title = state.paused ? "play (Ctrl+P)" : "pause (Ctrl+P)";
         wake();
       }
-      speed.value = String(state.speed);
+      // A speed the address asked for that the list lacks joins it.
+      if (![...speed.options].some((option) => Number(option.value) === state.speed)) {
+        speed.add(new Option(`${Number(state.speed.toFixed(3))}×`, String(state.speed)));
+      }
+      speed.value = [...speed.options].find((option) => Number(option.value) === state.speed).value;
     },
     // Playing or not: the controls of a show that is not running are left out.
     setPlaying(playing) {

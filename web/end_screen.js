@@ -27,6 +27,24 @@ export function textScreenRows(lines) {
   return rows.slice(-(ROWS - 1));
 }
 
+// The font's size that puts 80 of its characters across the screen, whatever monospace font the
+// browser has.
+export function fitTextScreen(elements) {
+  const { output, textScreen } = elements;
+  if (textScreen.hidden) {
+    return;
+  }
+  const probe = Object.assign(document.createElement("span"), { textContent: "0".repeat(COLUMNS) });
+  output.style.fontSize = "";
+  output.append(probe);
+  const across = probe.getBoundingClientRect().width;
+  probe.remove();
+  if (across > 0) {
+    const size = parseFloat(getComputedStyle(output).fontSize);
+    output.style.fontSize = `${(size * textScreen.clientWidth) / across}px`;
+  }
+}
+
 // Fills the end screen: `output` on the text screen, the status in words; "play again" only
 // for a page that can play.
 export function showEndScreen(elements, { output, status, canPlay }) {
@@ -45,6 +63,7 @@ export function showEndScreen(elements, { output, status, canPlay }) {
   elements.plainPage.hidden = canPlay;
   elements.textScreen.hidden = false;
   elements.end.hidden = false;
+  fitTextScreen(elements);
   (canPlay ? elements.playAgain : elements.plainPage).focus();
 }
 

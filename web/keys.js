@@ -17,6 +17,8 @@ export const KEY_LIST = [
 ];
 
 const BROWSER_KEYS = new Set(["F5", "F11", "F12", "Tab"]);
+// Held alone they give the PC no key; the browser may have a use for them (Alt, its menus).
+const MODIFIERS = new Set(["Shift", "Control", "Alt", "Meta"].flatMap((key) => [`${key}Left`, `${key}Right`]));
 // The program's hotkeys that are held with Ctrl, as the browser would otherwise take them
 // (print, reload past the cache).
 const CONTROL_HOTKEYS = new Set(["KeyP", "F5"]);
@@ -26,7 +28,7 @@ const CONTROL_HOTKEYS = new Set(["KeyP", "F5"]);
 // and every Ctrl or Meta combination that is not a hotkey. AltGr, which some systems report as
 // Ctrl+Alt, makes characters and is no combination.
 export function browserKeeps(event) {
-  if (BROWSER_KEYS.has(event.code) && !event.ctrlKey) {
+  if (MODIFIERS.has(event.code) || (BROWSER_KEYS.has(event.code) && !event.ctrlKey)) {
     return true;
   }
   if (event.altKey && ["ArrowLeft", "ArrowRight", "Home"].includes(event.code)) {

@@ -4,7 +4,7 @@
 import { linkToMoment, readSettings } from "./address.js";
 import { pngOf, toRgba } from "./card_pixels.js";
 import { createControls } from "./controls.js";
-import { hideEndScreen, showEndScreen } from "./end_screen.js";
+import { fitTextScreen, hideEndScreen, showEndScreen } from "./end_screen.js";
 import { browserKeeps, controlTakes, fillKeyList, isKeyListKey } from "./keys.js";
 
 (() => {
@@ -483,7 +483,10 @@ import { browserKeeps, controlTakes, fillKeyList, isKeyListKey } from "./keys.js
       alt: event.altKey,
     });
   });
-  window.addEventListener("resize", wake);
+  window.addEventListener("resize", () => {
+    wake();
+    fitTextScreen(endElements);
+  });
   // A tap or a click on the picture is for the controls, never for the show: a touch screen
   // ends it from them ("press a key").
   canvas.addEventListener("pointerdown", (event) => {

@@ -19,6 +19,9 @@ struct PlaybackSettings {
     // The run's last scan-out, where a seek on stops; none for a run that loops for ever.
     std::optional<int64_t> last_scan_out = std::nullopt;
     int kept_pictures = 72; // the latest pictures kept, for seeks back shown at once
+    // The status line and key list drawn over the picture; a front end with controls of its
+    // own shows them itself, and its pictures stay the show's.
+    bool overlays = true;
 };
 
 // The speeds the keys go through, slowest first.
@@ -55,7 +58,7 @@ class PlaybackControls {
     // Paused, or about to pause where a seek ends.
     bool paused() const { return clock_.paused() || pause_at_.has_value(); }
 
-    bool overlaid() const { return clock_.paused() || help_shown_; }
+    bool overlaid() const { return settings_.overlays && (clock_.paused() || help_shown_); }
     // Draws the overlays of this moment on `picture`, a copy of scan-out `index`.
     void overlay(Picture& picture, int64_t index) const;
 

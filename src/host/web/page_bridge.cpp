@@ -11,15 +11,14 @@ EM_ASYNC_JS(void, js_yield, (), { await Module.page.yieldTurn(); });
 EM_ASYNC_JS(void, js_idle, (), { await Module.page.idle(); });
 EM_ASYNC_JS(void, js_wait_for_frame, (), { await Module.page.waitForFrame(); });
 EM_JS(void, js_scan_out,
-      (double index, int hashed, uint32_t hash_high, uint32_t hash_low, double hash_ms), {
-          Module.page.scanOut(index, hashed !== 0, hash_high >>> 0, hash_low >>> 0, hash_ms);
-      });
+      (double index, int hashed, uint32_t hash_high, uint32_t hash_low, double hash_ms),
+      { Module.page.scanOut(index, Boolean(hashed), hash_high >>> 0, hash_low >>> 0, hash_ms); });
 EM_JS(void, js_show,
       (double index, const uint32_t* pixels, int width, int height, int display_width,
        int display_height),
       { Module.page.show(index, pixels >>> 0, width, height, display_width, display_height); });
 EM_JS(void, js_playback, (int paused, double speed),
-      { Module.page.playback(paused !== 0, speed); });
+      { Module.page.playback(Boolean(paused), speed); });
 EM_JS(void, js_scenes, (const char* const* names, const double* firsts, int count, double total), {
     const scenes = [];
     for (let i = 0; i < count; ++i) {
@@ -44,11 +43,11 @@ EM_JS(int, js_take_event, (char* code, int capacity, double* value), {
     if (!event) {
         return 0;
     }
-    if (event.seek !== undefined) {
+    if ("seek" in event) {
         HEAPF64[value >>> 3] = event.seek;
         return 2;
     }
-    if (event.speed !== undefined) {
+    if ("speed" in event) {
         HEAPF64[value >>> 3] = event.speed;
         return 3;
     }

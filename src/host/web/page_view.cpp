@@ -33,10 +33,18 @@ void PageView::take_events(std::vector<ViewEvent>& events) {
                 events.push_back({ViewEvent::Kind::key, *bios_key});
             }
             break;
-        case PageEvent::seek:
+        case PageEvent::seek: {
+            ViewEvent seek{ViewEvent::Kind::seek};
+            seek.scan_out = static_cast<int64_t>(value);
+            events.push_back(seek);
             break;
-        case PageEvent::speed:
+        }
+        case PageEvent::speed: {
+            ViewEvent speed{ViewEvent::Kind::speed};
+            speed.speed = value;
+            events.push_back(speed);
             break;
+        }
         }
     }
 }
@@ -65,7 +73,8 @@ void PageView::present() {
     if (crt_) {
         if (const auto crt = place_crt_picture(area, {picture_.width, picture_.height}, aspect_)) {
             page_show(
-                index_, crt_picture(picture_.pixels.data(), picture_.width, picture_.height, crt->scale),
+                index_,
+                crt_picture(picture_.pixels.data(), picture_.width, picture_.height, crt->scale),
                 {crt->at.width, crt->at.height});
             return;
         }

@@ -8,8 +8,8 @@ extern "C" {
 // `passes` 0 is for ever. Returns the exit status.
 EMSCRIPTEN_KEEPALIVE int trails_play(const char* card, int key_at_start, double key_at_retrace,
                                      int virtual_clock, double passes, double seek,
-                                     const char* seek_name, int start_paused, double speed,
-                                     int crt, int square_pixels, int hashes) {
+                                     const char* seek_name, int start_paused, double speed, int crt,
+                                     int square_pixels, int hashes) {
     PagePlaySettings settings;
     settings.card = card;
     settings.key_at_start = key_at_start != 0;
