@@ -44,11 +44,15 @@ test("70 scan-outs a second; Alt+Enter is fullscreen; a key ends the show as nat
     `${counted.scanOuts} scan-outs in ${counted.ms.toFixed(0)} ms, ${expected.toFixed(0)} expected`,
   );
 
-  // The picture for the README: the page as it looks two seconds into the show (make
-  // web-screenshot keeps it as docs/images/web.png; otherwise it goes to a temporary folder).
+  // The picture for the README: the page as it looks two seconds into the show, its controls
+  // shown by the pointer's movement (make web-screenshot keeps it as docs/images/web.png;
+  // otherwise it goes to a temporary folder).
   const folder = await mkdtemp(join(tmpdir(), "trails-web-"));
   const screenshotPath = process.env.TRAILS_WEB_SCREENSHOT ?? join(folder, "web.png");
   try {
+    await page.mouse.move(640, 360);
+    await page.mouse.move(700, 400);
+    assert.equal(await page.evaluate(() => document.getElementById("controls").matches(".faded")), false);
     await page.screenshot({ path: screenshotPath });
     const png = await readFile(screenshotPath);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1280, 720]);
