@@ -2,16 +2,30 @@
 # `make install` installs the program, its manual page and documents under PREFIX (DESTDIR too).
 # `make web` builds the show's web page into build-web/site, `make serve-web` serves it.
 PREFIX ?= /usr/local
+# Debian builds libx86emu for a few processors only (not arm64); elsewhere the build leaves the
+# ROM video BIOSes out by itself.
+X86EMU_ARCHITECTURES := amd64 i386 alpha armel armhf ia64
+DEBIAN_ARCHITECTURE := $(shell dpkg --print-architecture 2>/dev/null)
+X86EMU := $(if $(filter $(DEBIAN_ARCHITECTURE),$(X86EMU_ARCHITECTURES)),libx86emu-dev)
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
-	libx86emu-dev
+	$(X86EMU)
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
-	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
+	x11-utils imagemagick ffmpeg tmux $(X86EMU) vgabios seabios man-db
 WEB_PACKAGES := emscripten
+# The other platforms the program is built for (`make test`: 64-bit Arm; `make test-cross`: all
+# three), and what runs it here: qemu-user, under the name of the processor it emulates.
+CROSS_PACKAGES := g++-aarch64-linux-gnu qemu-user-static
+MORE_CROSS_PACKAGES := g++-i686-linux-gnu g++-s390x-linux-gnu
+QEMU_aarch64 := aarch64
+QEMU_i686 := i386
+QEMU_s390x := s390x
+# The Windows program, built with MinGW-w64 and played under Wine.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64
 BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
-	deps-serve-web
+	deps-serve-web deps-cross test-cross test-windows deps-windows
 
 run: build
 	./scripts/play
@@ -19,10 +33,11 @@ run: build
 # Each build runs the checks it adds: the default build every test; the sanitizers' builds the
 # tests again, instrumented (the thread sanitizer's those of the program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
-# the default build's over again); the fuzz build a short run. ctest runs one test more than
-# there are processors: the paced whole show sleeps most of its 39 seconds. docs/performance.md
-# says what each step costs.
-test: deps-test deps-browser
+# the default build's over again); the fuzz build a short run; the 64-bit Arm build (the program
+# alone) plays under qemu-user with the recorded frames, the Windows one under Wine. ctest runs
+# one test more than there are processors: the paced whole show sleeps most of its 39 seconds.
+# docs/performance.md says what each step costs.
+test: deps-test deps-browser deps-cross deps-windows
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
@@ -39,6 +54,25 @@ test: deps-test deps-browser
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
+	$(MAKE) --no-print-directory cross-check-aarch64
+	$(MAKE) --no-print-directory test-windows
+
+# The headless program for Windows, checked under Wine against the recorded scan-outs.
+test-windows: deps-windows
+	cmake --preset cross-windows
+	cmake --build --preset cross-windows
+	sh tests/cross/check-windows-program.sh build-cross-windows .
+
+# The program for 64-bit Arm, 32-bit x86 and big-endian IBM Z, each played under qemu-user.
+test-cross: deps-build
+	@./scripts/ensure-packages $(CROSS_PACKAGES) $(MORE_CROSS_PACKAGES)
+	$(MAKE) --no-print-directory cross-check-aarch64 cross-check-i686 cross-check-s390x
+
+# Started directly rather than through binfmt, which may not be mounted.
+cross-check-%:
+	cmake --preset cross-$*
+	cmake --build --preset cross-$*
+	sh tests/cross/check-frame-hashes.sh . build-cross-$*/trails qemu-$(QEMU_$*)-static
 
 build: deps-build
 	cmake --preset default
@@ -91,8 +125,15 @@ deps-build:
 deps-test: deps-build
 	@./scripts/ensure-packages $(TEST_PACKAGES)
 
+deps-cross:
+	@./scripts/ensure-packages $(CROSS_PACKAGES)
+
+deps-windows:
+	@./scripts/ensure-packages $(WINDOWS_PACKAGES)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web
+	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web \
+		build-cross-aarch64 build-cross-i686 build-cross-s390x build-cross-windows

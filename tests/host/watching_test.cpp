@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <vector>
 
+#include "host/core/show_length.h"
 #include "host/input/keys.h"
+#include "host/playback/show_passes.h"
 #include "host/playback/watching.h"
 
 namespace {
@@ -23,6 +26,7 @@ class FakeView final : public View {
   public:
     void show(const ScanOut& picture) override {
         shown.push_back(picture.index);
+        top_left.push_back(picture.pixels[0]);
         last_bottom_row.assign(picture.pixels + (picture.height - 1) * picture.width,
                                picture.pixels + picture.height * picture.width);
     }
@@ -35,6 +39,7 @@ class FakeView final : public View {
 
     std::vector<ViewEvent> waiting;
     std::vector<int64_t> shown;
+    std::vector<uint32_t> top_left; // of each picture shown
     std::vector<uint32_t> last_bottom_row;
     std::vector<int64_t> waited_after;
 };
@@ -64,6 +69,13 @@ struct Watched {
           clock(watching.clock_for_pass()), picture(WIDTH * HEIGHT, 0x123456) {}
 
     void take(int64_t index) { watching.take({index, WIDTH, HEIGHT, picture.data()}); }
+    // Scan-outs `first` to `last`, each picture its own (its pixels are its number).
+    void take_own(int64_t first, int64_t last) {
+        for (int64_t index = first; index <= last; ++index) {
+            std::fill(picture.begin(), picture.end(), static_cast<uint32_t>(index));
+            take(index);
+        }
+    }
     // Time stands when the PC's clock does not follow the front end's.
     bool paused() {
         const int64_t before = clock->now();
@@ -158,5 +170,85 @@ TEST(Watching, TheFileHotkeysGetTheScanOutOnTheScreen) {
     EXPECT_EQ(watched.files.recordings, (std::vector<int64_t>{1}));
     EXPECT_FALSE(keyboard.waiting());
     EXPECT_FALSE(watched.paused()); // time stood still only while the files were made
+}
+
+// Where each seek key goes from scan-out 1000, paused, and how: a step or a second back is among
+// the kept pictures, shown at once, before a fresh machine plays to it; a seek on runs on.
+TEST(Watching, SeekKeysGoWhereTheySayAndBackOnlyByAReplay) {
+    struct SeekCase {
+        const char* name;
+        Hotkey key;
+        int64_t target;
+        bool replay;
+        bool shown_at_once;
+    };
+    const SeekCase cases[] = {
+        {"StepBack", Hotkey::step_back, 999, true, true},
+        {"SecondBack", Hotkey::back_second, 930, true, true},
+        {"SecondOn", Hotkey::forward_second, 1070, false, false},
+        {"Start", Hotkey::to_start, 0, true, false},
+        {"Fountain", Hotkey::scene_3, 171, true, false},
+        {"ThisScenesStart", Hotkey::previous_scene, 721, true, false},
+        {"NextSceneAtTheEnd", Hotkey::next_scene, 2720, false, false},
+    };
+    for (const SeekCase& test : cases) {
+        PlaybackSettings playback;
+        playback.last_scan_out = SHOW_SCAN_OUTS - 1;
+        Watched watched(playback);
+        watched.take_own(0, 1000);
+        Keyboard keyboard;
+        watched.view.waiting = {hotkey(Hotkey::pause), hotkey(test.key)};
+        const size_t shown_before = watched.view.shown.size();
+        std::optional<int64_t> replayed;
+        try {
+            watched.watching.take_events(&keyboard);
+        } catch (const ReplayFrom& replay) {
+            replayed = replay.scan_out;
+        }
+        EXPECT_EQ(replayed, test.replay ? std::optional<int64_t>(test.target) : std::nullopt)
+            << test.name;
+        const PlaybackState state = watched.watching.state();
+        EXPECT_EQ(state.seeking_to, test.target) << test.name;
+        EXPECT_TRUE(state.paused) << test.name;
+        EXPECT_EQ(state.shown, test.shown_at_once ? test.target : 1000) << test.name;
+        if (test.shown_at_once) {
+            EXPECT_EQ(watched.view.top_left.back(), static_cast<uint32_t>(test.target))
+                << test.name;
+        } else {
+            // The pause's status line only: no other picture.
+            EXPECT_EQ(watched.view.shown.size(), shown_before + 1) << test.name;
+        }
+        EXPECT_TRUE(watched.watching.fast()) << test.name; // on to the scan-out, on virtual time
+    }
+}
+
+// After a seek back the run's scan-outs come again from the start: nothing on the way is shown,
+// the seek's scan-out is held paused, and the files take every scan-out once, in order.
+TEST(Watching, AReplayShowsOnlyItsScanOutAndTheFilesTakeEachScanOutOnce) {
+    Watched watched;
+    watched.take_own(0, 100);
+    Keyboard keyboard;
+    watched.view.waiting = {hotkey(Hotkey::pause), hotkey(Hotkey::back_second)};
+    EXPECT_THROW(watched.watching.take_events(&keyboard), ReplayFrom);
+    watched.view.shown.clear();
+    watched.view.top_left.clear();
+    watched.clock = watched.watching.clock_for_pass();
+    watched.take_own(0, 25);
+    // A step back while the replay runs goes on with it; the picture kept is shown at once.
+    watched.view.waiting = {hotkey(Hotkey::step_back)};
+    watched.watching.take_events(&keyboard);
+    watched.take_own(26, 29);
+    EXPECT_TRUE(watched.paused());
+    watched.view.waiting = {hotkey(Hotkey::pause)};
+    watched.watching.take_events(&keyboard);
+    watched.take_own(30, 102);
+    const std::vector<int64_t> first_shown(watched.view.shown.begin(),
+                                           watched.view.shown.begin() + 5);
+    EXPECT_EQ(first_shown, (std::vector<int64_t>{29, 29, 29, 30, 31}));
+    EXPECT_EQ(watched.view.top_left[1], 29u);
+    EXPECT_EQ(watched.view.top_left.back(), 102u);
+    std::vector<int64_t> each(103);
+    std::iota(each.begin(), each.end(), 0);
+    EXPECT_EQ(watched.files.taken, each);
 }
 } // namespace

@@ -321,4 +321,88 @@ INSTANTIATE_TEST_SUITE_P(WatchingWindow, HotkeyRecording,
                                                              73,
                                                              {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Seeks either way land on the headless run's scan-outs: a step back from 2000 shows 1999, a
+// second on from there 2069, and at the show's end, held by the pause, a step back shows 2719
+// (saved where --capture-dir says).
+TEST_F(WatchingWindow, SeeksBackAndOnShowTheHeadlessScanOuts) {
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused 2> errors;"
+                  " echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "wait_for_picture \"$window\" first.png\n"
+                  "xdotool windowfocus --sync \"$window\" key comma\n"
+                  "wait_for_change \"$window\" first.png back.png\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 1 '^trails: saved' errors\n"
+                  "xdotool key bracketright\n"
+                  "wait_for_change \"$window\" back.png on.png\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 2 '^trails: saved' errors\n"
+                  "xdotool key space\n"
+                  "wait\n"
+                  "mkdir shots\n"
+                  "(\"$TRAILS\" --window 640x480 --seek 2720 --start-paused --capture-dir shots"
+                  " 2> errors; echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "wait_for_picture \"$window\" end.png\n"
+                  "xdotool windowfocus --sync \"$window\" key alt+Left\n"
+                  "wait_for_change \"$window\" end.png before_end.png\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 1 '^trails: saved' errors\n"
+                  "xdotool key space\n"
+                  "wait\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n");
+    // The second run saved into its --capture-dir.
+    EXPECT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{1999, 2069}))
+        << read_file(scratch / "errors");
+    const std::vector<Image> headless = headless_scan_outs({1999, 2069, 2719});
+    const char* shown_files[] = {"back.png", "on.png", "before_end.png"};
+    for (size_t i = 0; i < headless.size(); ++i) {
+        const auto shown = read_png(scratch / shown_files[i]);
+        ASSERT_TRUE(shown) << shown_files[i];
+        EXPECT_EQ(wrong_window_pixels(*shown, headless[i]), 0) << shown_files[i];
+    }
+    for (const int64_t index : {1999, 2069, 2719}) {
+        const auto saved =
+            read_png(scratch / ((index == 2719 ? "shots/" : "") + saved_name(index)));
+        ASSERT_TRUE(saved) << index;
+        const size_t at = index == 1999 ? 0 : index == 2069 ? 1 : 2;
+        EXPECT_TRUE(same_picture(*saved, headless[at])) << index;
+    }
+}
+
+// The hashes of every scan-out, in order, without the repeats of one picture.
+std::vector<std::string> distinct_pictures(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<std::string> hashes;
+    int64_t index = 0;
+    std::string hash;
+    while (file >> index >> hash) {
+        if (hashes.empty() || hashes.back() != hash) {
+            hashes.push_back(hash);
+        }
+    }
+    return hashes;
+}
+
+// Twice as fast, the show takes half its 38.8 s and shows the same pictures.
+TEST_F(WatchingWindow, AtSpeedTwoTheShowTakesHalfTheTimeWithTheSamePictures) {
+    ASSERT_EQ(run_with_display(scratch,
+                               "\"$TRAILS\" --window 320x240 --speed 2 --timing-log times.txt"
+                               " --frame-hashes hashes.txt 2> errors; echo $? > status\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "errors");
+    const auto times = read_timing_log(scratch / "times.txt");
+    ASSERT_GE(times.size(), 2u);
+    const double seconds = static_cast<double>(times.back().second - times.front().second) / 1e9;
+    // 2720 retraces of 14.268 ms, halved: 19.4 s.
+    EXPECT_GT(seconds, 18.9);
+    EXPECT_LT(seconds, 21.0);
+    const std::vector<std::string> headless =
+        distinct_pictures(std::string(TRAILS_SOURCE_DIR) + "/tests/data/hashes-nokey.txt");
+    EXPECT_EQ(distinct_pictures(scratch / "hashes.txt"), headless);
+}
 } // namespace

@@ -16,10 +16,18 @@ int64_t next_retrace_start_after(int64_t dots) {
 PlaybackClock::PlaybackClock(std::unique_ptr<Clock> paced, std::function<void()> idle)
     : paced_(std::move(paced)), idle_(std::move(idle)) {}
 
+void PlaybackClock::start_if_new() {
+    if (!started_) {
+        started_ = true;
+        offset_ = paced_->now() - stood_at_;
+    }
+}
+
 int64_t PlaybackClock::now() {
     if (paused_ || fast_) {
         return stood_at_;
     }
+    start_if_new();
     return paced_->now() - offset_;
 }
 
@@ -40,6 +48,7 @@ void PlaybackClock::wait_until(int64_t dots) {
             stood_at_ = std::max(stood_at_, dots);
             return;
         }
+        start_if_new();
         if (speed_ == 1.0) {
             paced_->wait_until(dots + offset_);
             return;
@@ -73,6 +82,7 @@ void PlaybackClock::resume() {
     paused_ = false;
     if (!fast_) {
         offset_ = paced_->now() - stood_at_;
+        started_ = true;
     }
 }
 
@@ -97,11 +107,12 @@ void PlaybackClock::end_fast_run() {
     fast_ = false;
     if (!paused_) {
         offset_ = paced_->now() - stood_at_;
+        started_ = true;
     }
 }
 
 void PlaybackClock::restart() {
     stood_at_ = 0;
     step_limit_ = 0;
-    offset_ = paced_->now();
+    started_ = false;
 }

@@ -31,15 +31,19 @@ class PlaybackClock final : public Clock {
     void end_fast_run();
     bool fast() const { return fast_; }
 
-    // Time goes back to 0 for a new machine; paused or fast, the clock stays so.
+    // Time goes back to 0 for a new machine, and runs from the moment the machine first looks
+    // at it (not while it is being built); paused or fast, the clock stays so.
     void restart();
 
   private:
+    void start_if_new();
+
     std::unique_ptr<Clock> paced_;
     std::function<void()> idle_;
     bool paused_ = false;
     bool fast_ = false;
     double speed_ = 1.0;
+    bool started_ = true;    // the offset is set (since the last restart)
     int64_t offset_ = 0;     // the PC's time is the paced clock's time less this, when it runs
     int64_t stood_at_ = 0;   // the PC's time while paused or fast
     int64_t step_limit_ = 0; // while paused: how far time may run

@@ -58,7 +58,7 @@ class PlaybackControls {
     // Paused, or about to pause where a seek ends.
     bool paused() const { return clock_.paused() || pause_at_.has_value(); }
 
-    bool overlaid() const { return settings_.overlays && (clock_.paused() || help_shown_); }
+    bool overlaid() const { return settings_.overlays && (paused() || help_shown_); }
     // Draws the overlays of this moment on `picture`, a copy of scan-out `index`.
     void overlay(Picture& picture, int64_t index) const;
 

@@ -1,4 +1,5 @@
 #include "host/terminal/terminal_view.h"
+#include "host/terminal/open_terminal.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,10 @@ namespace {
 // How long a frame that is being written may take to finish once the view is closing.
 constexpr auto CLOSING_GRACE = std::chrono::milliseconds(300);
 } // namespace
+
+std::unique_ptr<View> open_terminal(Ratio aspect) {
+    return TerminalView::open(aspect);
+}
 
 std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect) {
     const TerminalColours colours = terminal_screen::open();

@@ -80,8 +80,13 @@ void widen_row(const uint32_t* source, uint32_t* out, int width, int factor) {
     }
 }
 
-constexpr Hotkey WINDOW_HOTKEYS[] = {Hotkey::pause,  Hotkey::step,       Hotkey::screenshot,
-                                     Hotkey::record, Hotkey::fullscreen, Hotkey::help};
+constexpr Hotkey WINDOW_HOTKEYS[] = {
+    Hotkey::pause,       Hotkey::step,           Hotkey::step_back,
+    Hotkey::back_second, Hotkey::forward_second, Hotkey::previous_scene,
+    Hotkey::next_scene,  Hotkey::to_start,       Hotkey::scene_1,
+    Hotkey::scene_2,     Hotkey::scene_3,        Hotkey::scene_4,
+    Hotkey::slower,      Hotkey::faster,         Hotkey::screenshot,
+    Hotkey::record,      Hotkey::fullscreen,     Hotkey::help};
 } // namespace
 
 std::unique_ptr<View> open_window(const WindowSettings& settings) {
@@ -386,8 +391,9 @@ void SdlWindow::take_events(std::vector<ViewEvent>& events) {
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
             if (const auto host_key = hotkey_for_usb_usage(key.scancode, modifiers(key))) {
-                // A held key repeats only the step, so that holding it plays slowly.
-                if (event.key.repeat == 0 || *host_key == Hotkey::step) {
+                // A held key repeats only the steps, so that holding one plays slowly.
+                if (event.key.repeat == 0 || *host_key == Hotkey::step ||
+                    *host_key == Hotkey::step_back) {
                     events.push_back({ViewEvent::Kind::hotkey, 0, *host_key});
                 }
                 break;
