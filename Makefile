@@ -1,5 +1,6 @@
 # Two entry points: `make run` plays the show, `make test` builds and runs every test.
-# `make install` installs the program, its manual page and documents under PREFIX (DESTDIR too).
+# `make install` installs the program (stripped), its manual page, documents, menu entry and
+# icons under PREFIX (DESTDIR too); `make package` makes the Debian package from the release build.
 # `make web` builds the show's web page into build-web/site, `make serve-web` serves it.
 PREFIX ?= /usr/local
 # Debian builds libx86emu for a few processors only (not arm64); elsewhere the build leaves the
@@ -10,7 +11,10 @@ X86EMU := $(if $(filter $(DEBIAN_ARCHITECTURE),$(X86EMU_ARCHITECTURES)),libx86em
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
 	$(X86EMU)
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
-	x11-utils imagemagick ffmpeg tmux $(X86EMU) vgabios seabios man-db
+	x11-utils imagemagick ffmpeg tmux $(X86EMU) vgabios seabios man-db desktop-file-utils \
+	appstream
+# CPack's DEB generator finds the dependencies with dpkg-shlibdeps (dpkg-dev), which needs file.
+PACKAGE_PACKAGES := dpkg-dev file lintian appstream
 WEB_PACKAGES := emscripten
 # The other platforms the program is built for (`make test`: 64-bit Arm; `make test-cross`: all
 # three), and what runs it here: qemu-user, under the name of the processor it emulates.
@@ -25,7 +29,8 @@ BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
-	deps-serve-web deps-cross test-cross test-windows deps-windows
+	deps-serve-web deps-cross test-cross test-windows deps-windows package package-from-release \
+	deps-package
 
 run: build
 	./scripts/play
@@ -33,11 +38,11 @@ run: build
 # Each build runs the checks it adds: the default build every test; the sanitizers' builds the
 # tests again, instrumented (the thread sanitizer's those of the program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
-# the default build's over again); the fuzz build a short run; the 64-bit Arm build (the program
-# alone) plays under qemu-user with the recorded frames, the Windows one under Wine. ctest runs
-# one test more than there are processors: the paced whole show sleeps most of its 39 seconds.
-# docs/performance.md says what each step costs.
-test: deps-test deps-browser deps-cross deps-windows
+# the default build's over again), and packed, its Debian package; the fuzz build a short run;
+# the 64-bit Arm build (the program alone) plays under qemu-user with the recorded frames, the
+# Windows one under Wine. ctest runs one test more than there are processors: the paced whole
+# show sleeps most of its 39 seconds. docs/performance.md says what each step costs.
+test: deps-test deps-browser deps-cross deps-windows deps-package
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
@@ -51,6 +56,7 @@ test: deps-test deps-browser deps-cross deps-windows
 	cmake --preset release -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build --preset release
 	sh tests/install/check-install.sh build-release .
+	$(MAKE) --no-print-directory package-from-release
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
@@ -74,12 +80,26 @@ cross-check-%:
 	cmake --build --preset cross-$*
 	sh tests/cross/check-frame-hashes.sh . build-cross-$*/trails qemu-$(QEMU_$*)-static
 
+# The program alone: a fresh machine has no GoogleTest until `make test` installs it.
 build: deps-build
-	cmake --preset default
+	cmake --preset default -DBUILD_TESTING=OFF
 	cmake --build --preset default --target trails
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --strip --prefix "$(PREFIX)"
+
+# build-release/trails_VERSION_ARCH.deb, installed with `apt install ./build-release/trails_*.deb`.
+package: deps-package
+	cmake --preset release
+	cmake --build --preset release
+	$(MAKE) --no-print-directory package-from-release
+
+# The release build as it is, packed and checked (lintian among the checks); `make test` has
+# built it already.
+package-from-release:
+	rm -f build-release/trails_*.deb
+	cd build-release && cpack -G DEB
+	sh tests/package/check-package.sh build-release/trails_*.deb .
 
 bench: deps-test
 	cmake --preset default
@@ -121,6 +141,9 @@ deps-serve-web:
 
 deps-build:
 	@./scripts/ensure-packages $(BUILD_PACKAGES)
+
+deps-package: deps-build
+	@./scripts/ensure-packages $(PACKAGE_PACKAGES)
 
 deps-test: deps-build
 	@./scripts/ensure-packages $(TEST_PACKAGES)

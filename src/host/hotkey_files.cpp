@@ -34,6 +34,8 @@ void HotkeyFiles::save_screenshot(int64_t index, const Picture& picture) {
         ::save_screenshot(path, {index, picture.width, picture.height, picture.pixels.data()},
                           settings_.picture_size, settings_.aspect);
         warn("saved " + path);
+        // The folder is the one the user chose: the note on the screen names the file only.
+        note_ = "saved " + path.substr(path.find_last_of('/') + 1);
     } catch (const HostError& failure) {
         say_failure(failure, "not saved");
     }

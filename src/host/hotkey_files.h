@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/core/host_error.h"
 #include "host/image/picture.h"
@@ -30,6 +31,8 @@ class HotkeyFiles final : public WatchingFiles {
     // The run keeps its files: completes a recording still going and gives it its name. One
     // that fails is said; it fails no more than itself.
     void finish() override;
+    bool recording() const override { return recording_ != nullptr; }
+    std::string take_note() override { return std::exchange(note_, {}); }
 
   private:
     static void say_failure(const HostError& failure, const char* outcome);
@@ -37,4 +40,5 @@ class HotkeyFiles final : public WatchingFiles {
     HotkeyFileSettings settings_;
     std::unique_ptr<ScanOutOutput> recording_;
     std::string recording_path_;
+    std::string note_; // what the last picture saved was named
 };

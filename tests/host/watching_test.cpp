@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/core/show_length.h"
+#include "host/image/control_bar_layer.h"
 #include "host/input/keys.h"
 #include "host/playback/show_passes.h"
 #include "host/playback/watching.h"
@@ -29,6 +32,7 @@ class FakeView final : public View {
         top_left.push_back(picture.pixels[0]);
         last_bottom_row.assign(picture.pixels + (picture.height - 1) * picture.width,
                                picture.pixels + picture.height * picture.width);
+        last_pixels.assign(picture.pixels, picture.pixels + picture.height * picture.width);
     }
     void take_events(std::vector<ViewEvent>& events) override {
         events.insert(events.end(), waiting.begin(), waiting.end());
@@ -36,27 +40,40 @@ class FakeView final : public View {
     }
     std::span<const Hotkey> hotkeys() const override { return {}; }
     void wait_until_shown() override { waited_after.push_back(shown.back()); }
+    PixelSize overlay_size() const override { return overlay; }
+    void show_overlay(const OverlayLayer* given) override { layer = given; }
 
+    PixelSize overlay; // none unless a test gives it one
+    const OverlayLayer* layer = nullptr;
     std::vector<ViewEvent> waiting;
     std::vector<int64_t> shown;
     std::vector<uint32_t> top_left; // of each picture shown
     std::vector<uint32_t> last_bottom_row;
+    std::vector<uint32_t> last_pixels;
     std::vector<int64_t> waited_after;
 };
 
 class FakeFiles final : public WatchingFiles {
   public:
-    void save_screenshot(int64_t index, const Picture& /*picture*/) override {
+    void save_screenshot(int64_t index, const Picture& picture) override {
         screenshots.push_back(index);
+        saved_pixels = picture.pixels;
+        note = "saved";
     }
     void toggle_recording(int64_t index, const Picture& /*picture*/) override {
         recordings.push_back(index);
+        going = !going;
     }
+    bool recording() const override { return going; }
+    std::string take_note() override { return std::exchange(note, {}); }
     void take(const ScanOut& picture) override { taken.push_back(picture.index); }
 
     std::vector<int64_t> screenshots;
+    std::vector<uint32_t> saved_pixels;
     std::vector<int64_t> recordings;
     std::vector<int64_t> taken;
+    bool going = false;
+    std::string note; // for the next screenshot
 };
 
 constexpr int WIDTH = 320;
@@ -172,8 +189,96 @@ TEST(Watching, TheFileHotkeysGetTheScanOutOnTheScreen) {
     EXPECT_FALSE(watched.paused()); // time stood still only while the files were made
 }
 
-// Where each seek key goes from scan-out 1000, paused, and how: a step or a second back is among
-// the kept pictures, shown at once, before a fresh machine plays to it; a seek on runs on.
+ViewEvent pointer(ViewEvent::Kind kind, int x, int y) {
+    return ViewEvent::pointer(kind, x, y);
+}
+
+// The control bar is the view's layer, at the view's own pixels: the picture shown, the one a
+// screenshot saves and the files' scan-outs stay the card's; a press on its play button pauses
+// and, while it shows the status, no status line is drawn into the picture.
+TEST(Watching, TheControlBarIsALayerOfTheViewsNeverInThePictureOrTheFiles) {
+    Watched watched;
+    watched.view.overlay = {640, 480};
+    Keyboard keyboard;
+    watched.take(0);
+    EXPECT_EQ(watched.view.layer, nullptr);
+    const ControlBarLayout at = lay_out_control_bar(watched.view.overlay);
+    const int play_x = at.play.x + at.play.width / 2;
+    const int play_y = at.play.y + at.play.height / 2;
+    watched.view.waiting = {pointer(ViewEvent::Kind::pointer_moved, 100, 100),
+                            pointer(ViewEvent::Kind::pointer_moved, play_x, play_y)};
+    watched.watching.take_events(&keyboard);
+    ASSERT_NE(watched.view.layer, nullptr);
+    const OverlayLayer& layer = *watched.view.layer;
+    EXPECT_EQ(layer.pixels.width, 640);
+    EXPECT_EQ(layer.pixels.height, 480);
+    ASSERT_FALSE(layer.empty());
+    EXPECT_TRUE(layer.covers_row(479));
+    EXPECT_FALSE(layer.covers_row(240));
+
+    watched.take(1);
+    watched.view.waiting = {pointer(ViewEvent::Kind::pointer_pressed, play_x, play_y),
+                            pointer(ViewEvent::Kind::pointer_released, play_x, play_y),
+                            hotkey(Hotkey::screenshot)};
+    watched.watching.take_events(&keyboard);
+    EXPECT_TRUE(watched.paused());
+    const std::vector<uint32_t> card(WIDTH * HEIGHT, 0x123456);
+    EXPECT_EQ(watched.view.last_pixels, card);
+    EXPECT_EQ(watched.files.saved_pixels, card);
+    EXPECT_EQ(watched.files.taken, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(watched.view.layer, &layer);
+}
+
+// Where the layer has anything: left or right half, top or bottom half.
+struct Corners {
+    bool top_left = false;
+    bool top_right = false;
+    bool bottom = false;
+};
+Corners corners(const OverlayLayer* layer) {
+    Corners found;
+    if (layer == nullptr) {
+        return found;
+    }
+    for (const Placement& area : layer->areas) {
+        const bool top = area.y + area.height <= layer->pixels.height / 2;
+        const bool left = area.x + area.width <= layer->pixels.width / 2;
+        found.top_left |= top && left;
+        found.top_right |= top && area.x >= layer->pixels.width / 2;
+        found.bottom |= !top;
+    }
+    return found;
+}
+
+// While a recording goes, the layer has a mark in the top right corner; a saved picture's note
+// comes in the top left corner; neither brings the bar.
+TEST(Watching, MarksARecordingAndNotesASavedPictureOnTheLayer) {
+    Watched watched;
+    watched.view.overlay = {640, 480};
+    Keyboard keyboard;
+    watched.take(0);
+    watched.view.waiting = {hotkey(Hotkey::record)};
+    watched.watching.take_events(&keyboard);
+    Corners shown = corners(watched.view.layer);
+    EXPECT_TRUE(shown.top_right);
+    EXPECT_FALSE(shown.top_left);
+    EXPECT_FALSE(shown.bottom);
+
+    watched.view.waiting = {hotkey(Hotkey::screenshot)};
+    watched.watching.take_events(&keyboard);
+    shown = corners(watched.view.layer);
+    EXPECT_TRUE(shown.top_right && shown.top_left);
+
+    watched.view.waiting = {hotkey(Hotkey::record)};
+    watched.watching.take_events(&keyboard);
+    shown = corners(watched.view.layer);
+    EXPECT_FALSE(shown.top_right);
+    EXPECT_TRUE(shown.top_left); // the note stays its few seconds
+}
+
+// Where each seek key goes from scan-out 1000, paused, and how: a step or a second back is
+// among the kept pictures, shown at once, before a fresh machine plays to it; a seek on runs
+// on.
 TEST(Watching, SeekKeysGoWhereTheySayAndBackOnlyByAReplay) {
     struct SeekCase {
         const char* name;

@@ -124,7 +124,7 @@ void PlaybackControls::overlay(Picture& picture, int64_t index) const {
     if (help_shown_) {
         draw_key_help(picture, settings_.offered);
     }
-    if (paused()) {
+    if (status_line_shown()) {
         draw_status_line(picture, index);
     }
 }

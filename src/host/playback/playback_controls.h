@@ -18,10 +18,8 @@ struct PlaybackSettings {
     double speed = 1.0;          // the PC's time against the front end's clock
     // The run's last scan-out, where a seek on stops; none for a run that loops for ever.
     std::optional<int64_t> last_scan_out = std::nullopt;
-    int kept_pictures = 72; // the latest pictures kept, for seeks back shown at once
-    // The status line and key list drawn over the picture; a front end with controls of its
-    // own shows them itself, and its pictures stay the show's.
-    bool overlays = true;
+    int kept_pictures = 72;        // the latest pictures kept, for seeks back shown at once
+    bool status_in_picture = true; // the status line drawn while paused (the view has none)
 };
 
 // The speeds the keys go through, slowest first.
@@ -58,14 +56,21 @@ class PlaybackControls {
     // Paused, or about to pause where a seek ends.
     bool paused() const { return clock_.paused() || pause_at_.has_value(); }
 
-    bool overlaid() const { return settings_.overlays && (paused() || help_shown_); }
+    // While the view's control bar shows the status, the picture has no status line.
+    void cover_status_line(bool covered) { status_covered_ = covered; }
+    bool overlaid() const { return status_line_shown() || help_shown_; }
     // Draws the overlays of this moment on `picture`, a copy of scan-out `index`.
     void overlay(Picture& picture, int64_t index) const;
 
   private:
+    bool status_line_shown() const {
+        return paused() && settings_.status_in_picture && !status_covered_;
+    }
+
     PlaybackClock& clock_;
     PlaybackSettings settings_;
     std::optional<int64_t> fast_until_;
     std::optional<int64_t> pause_at_;
     bool help_shown_ = false;
+    bool status_covered_ = false;
 };

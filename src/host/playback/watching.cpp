@@ -1,14 +1,20 @@
 #include "host/playback/watching.h"
 
+#include <algorithm>
+
+#include "host/core/show_length.h"
 #include "host/core/show_scenes.h"
 #include "host/input/keys.h"
 #include "host/playback/show_passes.h"
 
 namespace {
 constexpr int64_t SCAN_OUTS_A_SECOND = 70;
+// How long a note stays on the screen.
+constexpr std::chrono::milliseconds NOTE_SHOWN_FOR{2500};
 
 PlaybackSettings offering(PlaybackSettings playback, const View& view) {
     playback.offered.assign(view.hotkeys().begin(), view.hotkeys().end());
+    playback.status_in_picture = !view.shows_status();
     return playback;
 }
 
@@ -111,6 +117,8 @@ void Watching::take(const ScanOut& picture) {
     showing_ = true;
     const bool seek_ended = seeking_;
     seeking_ = false;
+    update_status();
+    update_layer(true);
     if (controls_.overlaid()) {
         show_latest();
     } else {
@@ -128,6 +136,8 @@ void Watching::show_latest() {
     if (!showing_) {
         return;
     }
+    update_status();
+    update_layer(true);
     const Picture* shown = &latest_;
     if (controls_.overlaid()) {
         overlaid_ = latest_;
@@ -151,9 +161,71 @@ bool Watching::show_kept(int64_t index) {
     return true;
 }
 
+int64_t Watching::shown_on_bar() const {
+    return std::max<int64_t>(controls_.seeking_to().value_or(latest_index_), 0);
+}
+
+void Watching::update_status() {
+    if (view_.shows_status() && showing_) {
+        view_.show_status({shown_on_bar() % SHOW_SCAN_OUTS, SHOW_SCAN_OUTS, controls_.paused(),
+                           controls_.speed(), SHOW_SCENES});
+    }
+}
+
+void Watching::update_layer(bool before_picture) {
+    const PixelSize size = view_.overlay_size();
+    if (size.width <= 0 || size.height <= 0) {
+        return;
+    }
+    const Time now = std::chrono::steady_clock::now();
+    if (!note_.empty() && now >= note_until_) {
+        note_.clear();
+    }
+    LayerContents wanted;
+    wanted.size = size;
+    wanted.bar = showing_ && bar_.shown(now);
+    wanted.scan_out = wanted.bar ? shown_on_bar() % SHOW_SCAN_OUTS : -1;
+    wanted.paused = wanted.bar && controls_.paused();
+    wanted.speed = wanted.bar ? controls_.speed() : 1.0;
+    wanted.recording = files_ != nullptr && files_->recording();
+    wanted.note = note_;
+    if (wanted == drawn_) {
+        return;
+    }
+    const bool bar_changed = wanted.bar != drawn_.bar;
+    drawn_ = wanted;
+    layer_.clear(size);
+    const ControlBarLayout layout = lay_out_control_bar(size);
+    if (wanted.bar) {
+        draw_control_bar(
+            layer_, layout,
+            {wanted.scan_out, SHOW_SCAN_OUTS, wanted.paused, wanted.speed, SHOW_SCENES});
+    }
+    if (wanted.recording) {
+        draw_recording_mark(layer_, layout.unit);
+    }
+    if (!wanted.note.empty()) {
+        draw_note(layer_, layout.unit, wanted.note);
+    }
+    const bool give = !layer_.empty();
+    // A picture about to be shown draws the layer's new pixels with it.
+    if (give != layer_given_ || !before_picture) {
+        view_.show_overlay(give ? &layer_ : nullptr);
+    }
+    layer_given_ = give;
+    if (bar_changed) {
+        const bool was_overlaid = controls_.overlaid();
+        controls_.cover_status_line(wanted.bar);
+        if (!before_picture && was_overlaid != controls_.overlaid()) {
+            show_latest();
+        }
+    }
+}
+
 void Watching::take_events(Keyboard* keyboard) {
     events_.clear();
     view_.take_events(events_);
+    std::optional<BarAction> seek;
     for (const ViewEvent& event : events_) {
         switch (event.kind) {
         case ViewEvent::Kind::hotkey:
@@ -165,6 +237,19 @@ void Watching::take_events(Keyboard* keyboard) {
         case ViewEvent::Kind::speed:
             set_speed(event.speed);
             break;
+        case ViewEvent::Kind::pointer_moved:
+        case ViewEvent::Kind::pointer_pressed:
+        case ViewEvent::Kind::pointer_released: {
+            const auto action = bar_.take(event, view_.overlay_size(), SHOW_SCAN_OUTS,
+                                          std::chrono::steady_clock::now());
+            // A drag asks for many places: only the last of them is gone to.
+            if (action && action->kind == BarAction::Kind::seek) {
+                seek = action;
+            } else if (action) {
+                act(*action);
+            }
+            break;
+        }
         case ViewEvent::Kind::key:
         case ViewEvent::Kind::closed:
             if (keyboard != nullptr) {
@@ -175,11 +260,45 @@ void Watching::take_events(Keyboard* keyboard) {
             break;
         }
     }
+    if (seek) {
+        act(*seek);
+    }
+    update_layer(false);
     if (replay_from_ && keyboard != nullptr) {
         const int64_t from = *replay_from_;
         replay_from_.reset();
         machine_at_ = -1;
         throw ReplayFrom{from};
+    }
+}
+
+void Watching::act(const BarAction& action) {
+    switch (action.kind) {
+    case BarAction::Kind::toggle_pause:
+        act(Hotkey::pause);
+        break;
+    case BarAction::Kind::step_back:
+        act(Hotkey::step_back);
+        break;
+    case BarAction::Kind::step_forward:
+        act(Hotkey::step);
+        break;
+    case BarAction::Kind::seek:
+        // The bar is one pass of the show: the place is in the pass on the screen.
+        seek_to(shown_on_bar() / SHOW_SCAN_OUTS * SHOW_SCAN_OUTS + action.scan_out);
+        break;
+    case BarAction::Kind::next_speed: {
+        // Round the speeds, back to the slowest after the fastest.
+        double next = PLAYBACK_SPEEDS[0];
+        for (const double speed : PLAYBACK_SPEEDS) {
+            if (speed > controls_.speed()) {
+                next = speed;
+                break;
+            }
+        }
+        set_speed(next);
+        break;
+    }
     }
 }
 
@@ -203,6 +322,11 @@ void Watching::act(Hotkey hotkey) {
         if (files_ != nullptr && latest_index_ >= 0) {
             const TimeStandsStill still(clock_);
             files_->save_screenshot(latest_index_, latest_);
+            if (std::string note = files_->take_note(); !note.empty()) {
+                note_ = std::move(note);
+                note_until_ = std::chrono::steady_clock::now() + NOTE_SHOWN_FOR;
+                update_layer(false);
+            }
         }
         break;
     case Hotkey::record:
@@ -210,6 +334,7 @@ void Watching::act(Hotkey hotkey) {
             const TimeStandsStill still(clock_);
             files_->toggle_recording(latest_index_, latest_);
             files_next_ = latest_index_ + 1; // a recording from a scan-out seen again goes on
+            update_layer(false);
         }
         break;
     case Hotkey::fullscreen:

@@ -1,12 +1,16 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "host/image/overlay_layer.h"
 #include "host/image/picture.h"
 #include "host/input/hotkeys.h"
+#include "host/playback/control_bar.h"
 #include "host/playback/playback_clock.h"
 #include "host/playback/playback_controls.h"
 #include "host/playback/recent_pictures.h"
@@ -27,6 +31,11 @@ class WatchingFiles {
     virtual void take(const ScanOut& /*picture*/) {}
     // The run keeps its files: completes a recording still going.
     virtual void finish() {}
+    // Whether a recording is going, for the mark on the screen.
+    virtual bool recording() const { return false; }
+    // A short line for the screen about what the last hotkey made (a picture saved), given
+    // once; empty when there is nothing to say.
+    virtual std::string take_note() { return {}; }
 };
 
 // Where playback stands, for a front end's timeline.
@@ -78,8 +87,32 @@ class Watching {
     PlaybackState state() const;
 
   private:
+    using Time = std::chrono::steady_clock::time_point;
+    // What the layer over the picture shows; drawn anew only when it changes.
+    struct LayerContents {
+        PixelSize size;
+        bool bar = false;
+        int64_t scan_out = -1;
+        bool paused = false;
+        double speed = 1.0;
+        bool recording = false;
+        std::string note;
+        bool operator==(const LayerContents& other) const {
+            return size.width == other.size.width && size.height == other.size.height &&
+                   bar == other.bar && scan_out == other.scan_out && paused == other.paused &&
+                   speed == other.speed && recording == other.recording && note == other.note;
+        }
+    };
+
     void show_latest();
     bool show_kept(int64_t index);
+    void act(const BarAction& action);
+    // Draws the layer and the status anew where they changed; `before_picture`: a picture is
+    // about to be shown, which draws the layer with it.
+    void update_layer(bool before_picture);
+    void update_status();
+    // The scan-out the timeline stands at: the one shown, or the one a seek goes to.
+    int64_t shown_on_bar() const;
 
     PlaybackSettings playback_;
     PlaybackClock clock_;
@@ -97,4 +130,10 @@ class Watching {
     bool showing_ = false; // a scan-out to be shown has come
     bool seeking_ = false; // the start's seek or a later one
     Picture overlaid_;
+    ControlBar bar_;
+    OverlayLayer layer_;
+    LayerContents drawn_;
+    bool layer_given_ = false; // the view has the layer
+    std::string note_;
+    Time note_until_{};
 };

@@ -28,7 +28,7 @@ PlaybackSettings playback_settings(const PagePlaySettings& settings) {
     playback.seek = settings.seek;
     playback.start_paused = settings.start_paused;
     playback.speed = settings.speed;
-    playback.overlays = false; // the page's controls say it, as real text
+    playback.status_in_picture = false; // the page's controls say it, as real text
     if (settings.passes > 0) {
         playback.last_scan_out = SHOW_SCAN_OUTS * settings.passes - 1;
     }
