@@ -160,7 +160,7 @@ test("F1 shows the key list as text, Escape puts it away; a key that is no hotke
   await page.close();
 });
 
-test("keyboard alone: Tab reaches every control, each a labelled button or the slider, and focus shows", async () => {
+test("keyboard alone: Tab reaches every control, each a labelled button or the slider, and focus shows; the speed goes both ways", async () => {
   const { page, errors } = await openPage(browser, "?seek=0&start-paused");
   await shown(page, 0);
   const reached = [];
@@ -195,6 +195,13 @@ test("keyboard alone: Tab reaches every control, each a labelled button or the s
   await shown(page, 70);
   await page.keyboard.press("ArrowLeft");
   await shown(page, 69);
+  // The speed's list reaches the watcher, and the keys' speed reaches the list.
+  await page.selectOption("#speed", "2");
+  await page.waitForFunction(() => window.trails.speed === 2);
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press("Shift+Comma");
+  await page.waitForFunction(() => window.trails.speed === 1);
+  assert.equal(await page.inputValue("#speed"), "1");
   // A button takes Enter: play, and the show plays on.
   await page.focus("#play-pause");
   await page.keyboard.press("Enter");

@@ -6,7 +6,6 @@
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/core/show_length.h"
-#include "host/core/show_scenes.h"
 #include "host/hashing/frame_hash.h"
 #include "host/playback/playback_clock.h"
 #include "host/playback/show_passes.h"
@@ -28,7 +27,6 @@ PlaybackSettings playback_settings(const PagePlaySettings& settings) {
     playback.seek = settings.seek;
     playback.start_paused = settings.start_paused;
     playback.speed = settings.speed;
-    playback.status_in_picture = false; // the page's controls say it, as real text
     if (settings.passes > 0) {
         playback.last_scan_out = SHOW_SCAN_OUTS * settings.passes - 1;
     }
@@ -46,20 +44,12 @@ class PagePlayer final : public PassHost {
           watching_(
               playback_settings(settings), std::unique_ptr<Clock>(page_clock_), [this] { idle(); },
               view_, &downloads_) {
-        page_clock_->before_turn = [this] { present(); };
+        page_clock_->before_turn = [this] { view_.present(); };
         page_clock_->on_resume = [this] { watching_.take_events(keyboard_); };
-        const char* names[SHOW_SCENES.size()];
-        double firsts[SHOW_SCENES.size()];
-        for (size_t i = 0; i < SHOW_SCENES.size(); ++i) {
-            names[i] = SHOW_SCENES[i].name.data();
-            firsts[i] = static_cast<double>(SHOW_SCENES[i].first_scan_out);
-        }
-        page_scenes(names, firsts, static_cast<int>(SHOW_SCENES.size()),
-                    static_cast<double>(SHOW_SCAN_OUTS));
     }
 
     // The picture shown last reaches the page, which has had no turn since.
-    void finish() { present(); }
+    void finish() { view_.present(); }
 
     std::unique_ptr<Clock> clock_for_pass() override { return watching_.clock_for_pass(); }
 
@@ -91,26 +81,15 @@ class PagePlayer final : public PassHost {
     void detach(Machine& /*machine*/) override { keyboard_ = nullptr; }
 
   private:
-    // The page's picture and controls, as they stand before the browser has its turn.
-    void present() {
-        view_.present();
-        const PlaybackState state = watching_.state();
-        if (state.paused != reported_.paused || state.speed != reported_.speed) {
-            reported_ = state;
-            page_playback(state.paused, state.speed);
-        }
-    }
-
-    // The show stands paused: the picture, and the keys, now and then.
+    // The show stands paused: the picture with its overlays, and the keys, now and then.
     void idle() {
-        present();
+        view_.present();
         page_idle();
         watching_.take_events(keyboard_);
     }
 
     bool hashes_;
     int64_t next_hashed_ = 0;
-    PlaybackState reported_;
     PageView view_;
     PageDownloads downloads_;
     PageClock* page_clock_; // owned by watching_'s clock

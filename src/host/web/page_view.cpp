@@ -1,5 +1,8 @@
 #include "host/web/page_view.h"
 
+#include <vector>
+
+#include "host/core/show_scenes.h"
 #include "host/image/crt_look.h"
 #include "host/input/hotkeys.h"
 #include "host/input/keys.h"
@@ -51,6 +54,25 @@ void PageView::take_events(std::vector<ViewEvent>& events) {
 
 std::span<const Hotkey> PageView::hotkeys() const {
     return PAGE_HOTKEYS;
+}
+
+void PageView::show_status(const PlaybackStatus& status) {
+    if (!scenes_given_) {
+        scenes_given_ = true;
+        std::vector<const char*> names;
+        std::vector<double> firsts;
+        for (const ShowScene& scene : status.scenes) {
+            names.push_back(scene.name.data());
+            firsts.push_back(static_cast<double>(scene.first_scan_out));
+        }
+        page_scenes(names.data(), firsts.data(), static_cast<int>(names.size()),
+                    static_cast<double>(status.show_scan_outs));
+    }
+    if (status.paused != paused_ || status.speed != speed_) {
+        paused_ = status.paused;
+        speed_ = status.speed;
+        page_playback(paused_, speed_);
+    }
 }
 
 void PageView::wait_until_shown() {
