@@ -15,7 +15,10 @@ import {
 let browser;
 let golden;
 before(async () => {
-  browser = await openBrowser({ hasTouch: true });
+  browser = await openBrowser({
+    hasTouch: true,
+    permissions: ["clipboard-read", "clipboard-write"],
+  });
   golden = await goldenHashes("hashes-nokey.txt");
 });
 after(async () => {
@@ -29,7 +32,7 @@ async function shown(page, index) {
   });
 }
 
-test("?at=2000&start-paused shows scan-out 2000 as the native program makes it; , and . step back and on", async () => {
+test("?at=2000&start-paused shows scan-out 2000 as the native program makes it; , and . step back and on; the link to the moment opens it", async () => {
   const { page, errors } = await openPage(browser, "?at=2000&start-paused");
   await shown(page, 2000);
   assert.equal(await canvasHash(page), hashAt(golden, 2000));
@@ -46,6 +49,16 @@ test("?at=2000&start-paused shows scan-out 2000 as the native program makes it; 
   await shown(page, 1999);
   assert.equal(await canvasHash(page), hashAt(golden, 1999));
   assert.equal(await page.evaluate(() => window.trails.state), "running");
+
+  // The link to this moment, and the page it opens, standing at the same picture.
+  await page.click("#copy-link");
+  await page.waitForFunction(() => document.getElementById("note").textContent.includes("copied"));
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  assert.equal(link, `${browser.address}?at=1999&start-paused`);
+  const linked = await openPage(browser, new URL(link).search);
+  await shown(linked.page, 1999);
+  assert.equal(await canvasHash(linked.page), hashAt(golden, 1999));
+  await linked.page.close();
   assert.deepEqual(errors, []);
   await page.close();
 });
