@@ -18,7 +18,9 @@ export const KEY_LIST = [
 
 const BROWSER_KEYS = new Set(["F5", "F11", "F12", "Tab"]);
 // Held alone they give the PC no key; the browser may have a use for them (Alt, its menus).
-const MODIFIERS = new Set(["Shift", "Control", "Alt", "Meta"].flatMap((key) => [`${key}Left`, `${key}Right`]));
+const MODIFIERS = new Set(
+  ["Shift", "Control", "Alt", "Meta"].flatMap((key) => [`${key}Left`, `${key}Right`]),
+);
 // The program's hotkeys that are held with Ctrl, as the browser would otherwise take them
 // (print, reload past the cache).
 const CONTROL_HOTKEYS = new Set(["KeyP", "F5"]);

@@ -11,7 +11,8 @@ async function assertOnTextScreen(page, output) {
   const rows = (await page.textContent("#output")).split("\n");
   assert.ok(rows.every((row) => row.length <= 80), "80 columns");
   const lines = output.split("\n");
-  assert.equal(rows.length, lines.reduce((sum, line) => sum + Math.max(1, Math.ceil(line.length / 80)), 0));
+  const wrapped = lines.reduce((sum, line) => sum + Math.max(1, Math.ceil(line.length / 80)), 0);
+  assert.equal(rows.length, wrapped);
   assert.equal(rows.join(""), lines.join(""));
 }
 
@@ -32,13 +33,16 @@ for (const card of ["no-vbe", "no-32bpp", "no-32bpp-mode0", "set-fails"]) {
     assert.equal(await page.evaluate(() => window.trails.output), native.output);
     await assertOnTextScreen(page, native.output);
     // The status in words, as the end screen says it.
-    const words = { 1: "No VBE 2.0 card.", 2: "No 320x200x32 mode.", 255: "A fatal error." }[native.status];
+    const words = { 1: "No VBE 2.0 card.", 2: "No 320x200x32 mode.", 255: "A fatal error." }[
+      native.status
+    ];
     assert.equal(
       (await page.textContent("#exit-status")).startsWith(words),
       true,
       await page.textContent("#exit-status"),
     );
-    assert.match(await page.textContent("#exit-status"), new RegExp(`\\(exit status ${native.status}\\)$`));
+    const status = new RegExp(`\\(exit status ${native.status}\\)$`);
+    assert.match(await page.textContent("#exit-status"), status);
     assert.equal(await page.isVisible("#play-again"), true);
     assert.deepEqual(errors, []);
     await page.close();

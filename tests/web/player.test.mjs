@@ -94,7 +94,8 @@ test("a tap on the picture shows the controls and never ends the show; press a k
   // Faded once the pointer has been still for a while.
   await page.waitForFunction(() => document.getElementById("controls").matches(".faded"));
   await page.tap("#screen");
-  assert.equal(await page.evaluate(() => document.getElementById("controls").matches(".faded")), false);
+  const faded = () => document.getElementById("controls").matches(".faded");
+  assert.equal(await page.evaluate(faded), false);
   const tappedAt = await page.evaluate(() => window.trails.scanOuts);
   await page.waitForFunction((at) => window.trails.scanOuts > at + 35, tappedAt);
   assert.equal(await page.evaluate(() => window.trails.state), "running");
@@ -194,7 +195,8 @@ test("keyboard alone: Tab reaches every control, each a labelled button or the s
     );
   }
   const ids = reached.map((control) => control.id);
-  for (const id of ["scrub", "play-pause", "step-back", "step-on", "speed", "copy-link", "show-keys", "fullscreen", "press-a-key"]) {
+  const CONTROLS = ["scrub", "play-pause", "step-back", "step-on", "speed", "copy-link"];
+  for (const id of [...CONTROLS, "show-keys", "fullscreen", "press-a-key"]) {
     assert.ok(ids.includes(id), `${id} is reached by Tab (${ids})`);
   }
   for (const control of reached.filter((each) => each.id)) {

@@ -52,7 +52,8 @@ test("70 scan-outs a second; Alt+Enter is fullscreen; a key ends the show as nat
   try {
     await page.mouse.move(640, 360);
     await page.mouse.move(700, 400);
-    assert.equal(await page.evaluate(() => document.getElementById("controls").matches(".faded")), false);
+    const faded = () => document.getElementById("controls").matches(".faded");
+    assert.equal(await page.evaluate(faded), false);
     await page.screenshot({ path: screenshotPath });
     const png = await readFile(screenshotPath);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1280, 720]);

@@ -56,7 +56,9 @@ test("paused, the scan-out stands; a step is one scan-out on; Ctrl+F5 downloads 
   assert.ok(saved.rgba.equals(native.rgba), "the page's PNG has the native one's pixels");
   assert.deepEqual(saved.chunks.get("pHYs"), native.chunks.get("pHYs"));
   assert.equal(frameHash(saved.rgba), hashAt(golden, 481));
-  await page.waitForFunction(() => document.getElementById("note").textContent === "saved trails-00481.png");
+  await page.waitForFunction(
+    () => document.getElementById("note").textContent === "saved trails-00481.png",
+  );
 
   // The controls say it is paused, and the keys are a list of text: the picture stays the
   // show's own.
