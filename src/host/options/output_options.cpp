@@ -112,7 +112,7 @@ void add_view_options(CLI::App& app, ViewOptions& view, CLI::Option* headless) {
         ->type_name("DIR")
         ->group(group)
         ->excludes(headless)
-        ->check(CLI::ExistingDirectory);
+        ->check(CLI::ExistingDirectory.description(""));
 }
 
 void add_output_options(CLI::App& app, OutputOptions& outputs) {
