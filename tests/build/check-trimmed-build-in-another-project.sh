@@ -1,35 +1,50 @@
 #!/bin/sh
-# Builds the program with every part a packager may leave out left out, in a scratch folder,
-# and checks what a user of that build gets: none of the libraries of those parts looked for or
-# linked, its install, --help saying what is missing, a clear refusal of what needs it, and the
-# show played headless (with the recorded scan-outs) and in a terminal.
-#   check-trimmed-build.sh SOURCE_DIR C_COMPILER CXX_COMPILER
+# Builds the program inside another project (add_subdirectory), in a scratch folder, with every
+# part a packager may leave out left out, and checks what a user of that build gets: none of
+# the libraries of those parts looked for or linked, its install, --help saying what is
+# missing, a clear refusal of what needs it, and the show played headless (with the recorded
+# scan-outs) and in a terminal. Then the window is put back with an SDL taken to have no X11
+# driver, as on a Wayland-only system: SDL is linked and Xlib is not.
+#   check-trimmed-build-in-another-project.sh SOURCE_DIR C_COMPILER CXX_COMPILER
 set -eu
 source=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/trails-trimmed-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {
-    echo "check-trimmed-build: $*" >&2
+    echo "check-trimmed-build-in-another-project: $*" >&2
     exit 1
 }
 
+# The outer project has tests of its own; trails' tests belong to trails built on its own.
+mkdir "$work/outer"
+cat >"$work/outer/CMakeLists.txt" <<OUTER
+cmake_minimum_required(VERSION 3.25)
+project(outer LANGUAGES C CXX)
+include(CTest)
+add_subdirectory("$source" trails)
+OUTER
+build="$work/build"
 # A package that is not there: find_package fails a REQUIRED search of a disabled package, and
 # pkg-config here knows no module at all.
 mkdir "$work/no-modules"
 PKG_CONFIG_LIBDIR="$work/no-modules" PKG_CONFIG_PATH="" \
-    cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$work/outer" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER="$2" -DCMAKE_CXX_COMPILER="$3" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DTRAILS_WINDOW=OFF -DTRAILS_ROM_BIOS=OFF -DTRAILS_PICTURES=OFF -DTRAILS_BENCHMARKS=OFF \
-    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
     >"$work/configure.log" 2>&1 || fail "configure failed: $(tail -n 20 "$work/configure.log")"
 searched=$(grep -E '^(__pkg_config_checked_[A-Za-z0-9]*|X86EMU_[A-Z_]*|PNG_[A-Z_]*|GTest_DIR|benchmark_DIR)[:-]' \
-    "$work/build/CMakeCache.txt" || true)
+    "$build/CMakeCache.txt" || true)
 [ -z "$searched" ] || fail "the configure looked for a library left out: $searched"
-cmake --build "$work/build" --target trails -j 4 >"$work/build.log" 2>&1 ||
+[ ! -e "$build/trails/tests" ] || fail "the tests are configured inside the outer project"
+cmake --build "$build" --target trails -j 4 >"$work/build.log" 2>&1 ||
     fail "build failed: $(grep -m 10 -E 'error|FAILED' "$work/build.log")"
 
-program="$work/build/trails"
+program="$build/trails/trails"
+version=$(sed -n 's/^project(trails VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+said=$("$program" --version) || fail "trails --version failed with status $?"
+[ "$said" = "trails $version" ] || fail "trails --version said '$said', not 'trails $version'"
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for library in libSDL2 libX11 libpng libx86emu; do
     case " $(echo $needed) " in
@@ -42,7 +57,7 @@ linked=$(nm "$program" | grep -E ' [A-Za-z] (SDL_|png_|x86emu_|XOpenDisplay|XSet
 [ -z "$linked" ] || fail "the program holds a left-out library's code: $linked"
 
 # What a package of it holds.
-DESTDIR="$work/stage" cmake --install "$work/build" --prefix /usr >"$work/install.log" 2>&1 ||
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
     fail "cmake --install failed: $(cat "$work/install.log")"
 for file in bin/trails share/man/man1/trails.1 share/doc/trails/README.md; do
     [ -f "$work/stage/usr/$file" ] || fail "the install has no usr/$file"
@@ -93,3 +108,24 @@ TERM=xterm-256color script -qec "'$program' --terminal --key-at 140" /dev/null <
     >"$work/terminal.txt" 2>&1 || fail "the show in a terminal failed: $(tail -c 300 "$work/terminal.txt")"
 exec 3>&-
 grep -q '▀' "$work/terminal.txt" || fail "the show in a terminal drew no half blocks"
+
+# The window put back, on an SDL without its X11 driver: its code compiles without Xlib's error
+# handling, and the program's link line names SDL and no Xlib. (Only the window's own files are
+# compiled: the rest would be the build above again.)
+cd "$work"
+cmake "$build" -DTRAILS_WINDOW=ON -DTRAILS_SDL_HAS_X11=OFF >"$work/window-configure.log" 2>&1 ||
+    fail "configure with the window failed: $(tail -n 20 "$work/window-configure.log")"
+objects=$(ninja -C "$build" -t query trails/src/host/window/libtrails_window.a |
+    sed -n 's/^ *\([^ ]*\.o\)$/\1/p')
+[ -n "$objects" ] || fail "no object files of the window found in the build"
+# shellcheck disable=SC2086
+ninja -C "$build" -j 4 $objects >"$work/window-build.log" 2>&1 ||
+    fail "the window's build failed: $(grep -m 10 -E 'error|FAILED' "$work/window-build.log")"
+link=$(ninja -C "$build" -t commands trails | tail -n 1)
+case "$link" in
+*libSDL2* | *-lSDL2*) ;;
+*) fail "the program's link line names no SDL: $link" ;;
+esac
+case "$link" in
+*libX11* | *-lX11*) fail "the program's link line names Xlib, though SDL has no X11 driver: $link" ;;
+esac
