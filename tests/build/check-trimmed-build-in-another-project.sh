@@ -25,7 +25,8 @@ add_subdirectory("$source" trails)
 OUTER
 build="$work/build"
 # A package that is not there: find_package fails a REQUIRED search of a disabled package, and
-# pkg-config here knows no module at all.
+# pkg-config here knows no module at all. No header comes precompiled: each file is compiled
+# with its own includes alone.
 mkdir "$work/no-modules"
 PKG_CONFIG_LIBDIR="$work/no-modules" PKG_CONFIG_PATH="" \
     cmake -S "$work/outer" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -33,6 +34,7 @@ PKG_CONFIG_LIBDIR="$work/no-modules" PKG_CONFIG_PATH="" \
     -DTRAILS_WINDOW=OFF -DTRAILS_ROM_BIOS=OFF -DTRAILS_PICTURES=OFF -DTRAILS_BENCHMARKS=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
     >"$work/configure.log" 2>&1 || fail "configure failed: $(tail -n 20 "$work/configure.log")"
 searched=$(grep -E '^(__pkg_config_checked_[A-Za-z0-9]*|X86EMU_[A-Z_]*|PNG_[A-Z_]*|GTest_DIR|benchmark_DIR)[:-]' \
     "$build/CMakeCache.txt" || true)
