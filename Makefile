@@ -1,17 +1,36 @@
 # Two entry points: `make run` plays the show, `make test` builds and runs every test.
-# `make install` installs the program, its manual page and documents under PREFIX (DESTDIR too).
+# `make install` installs the program (stripped), its manual page, documents, menu entry and
+# icons under PREFIX (DESTDIR too); `make package` makes the Debian package from the release build.
 # `make web` builds the show's web page into build-web/site, `make serve-web` serves it.
 PREFIX ?= /usr/local
+# Debian builds libx86emu for a few processors only (not arm64); elsewhere the build leaves the
+# ROM video BIOSes out by itself.
+X86EMU_ARCHITECTURES := amd64 i386 alpha armel armhf ia64
+DEBIAN_ARCHITECTURE := $(shell dpkg --print-architecture 2>/dev/null)
+X86EMU := $(if $(filter $(DEBIAN_ARCHITECTURE),$(X86EMU_ARCHITECTURES)),libx86emu-dev)
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libcli11-dev libpng-dev \
-	libx86emu-dev
+	$(X86EMU)
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool \
-	x11-utils imagemagick ffmpeg tmux libx86emu-dev vgabios seabios man-db
+	x11-utils imagemagick ffmpeg tmux $(X86EMU) vgabios seabios man-db desktop-file-utils \
+	appstream
+# CPack's DEB generator finds the dependencies with dpkg-shlibdeps (dpkg-dev), which needs file.
+PACKAGE_PACKAGES := dpkg-dev file lintian appstream
 WEB_PACKAGES := emscripten
+# The other platforms the program is built for (`make test`: 64-bit Arm; `make test-cross`: all
+# three), and what runs it here: qemu-user, under the name of the processor it emulates.
+CROSS_PACKAGES := g++-aarch64-linux-gnu qemu-user-static
+MORE_CROSS_PACKAGES := g++-i686-linux-gnu g++-s390x-linux-gnu
+QEMU_aarch64 := aarch64
+QEMU_i686 := i386
+QEMU_s390x := s390x
+# The Windows program, built with MinGW-w64 and played under Wine.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64
 BROWSER_TEST_PACKAGES := chromium
 
 .PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
-	deps-serve-web
+	deps-serve-web deps-cross test-cross test-windows deps-windows package package-from-release \
+	deps-package
 
 run: build
 	./scripts/play
@@ -19,10 +38,11 @@ run: build
 # Each build runs the checks it adds: the default build every test; the sanitizers' builds the
 # tests again, instrumented (the thread sanitizer's those of the program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
-# the default build's over again); the fuzz build a short run. ctest runs one test more than
-# there are processors: the paced whole show sleeps most of its 39 seconds. docs/performance.md
-# says what each step costs.
-test: deps-test deps-browser
+# the default build's over again), and packed, its Debian package; the fuzz build a short run;
+# the 64-bit Arm build (the program alone) plays under qemu-user with the recorded frames, the
+# Windows one under Wine. ctest runs one test more than there are processors: the paced whole
+# show sleeps most of its 39 seconds. docs/performance.md says what each step costs.
+test: deps-test deps-browser deps-cross deps-windows deps-package
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
@@ -36,16 +56,50 @@ test: deps-test deps-browser
 	cmake --preset release -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build --preset release
 	sh tests/install/check-install.sh build-release .
+	$(MAKE) --no-print-directory package-from-release
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
+	$(MAKE) --no-print-directory cross-check-aarch64
+	$(MAKE) --no-print-directory test-windows
 
+# The headless program for Windows, checked under Wine against the recorded scan-outs.
+test-windows: deps-windows
+	cmake --preset cross-windows
+	cmake --build --preset cross-windows
+	sh tests/cross/check-windows-program.sh build-cross-windows .
+
+# The program for 64-bit Arm, 32-bit x86 and big-endian IBM Z, each played under qemu-user.
+test-cross: deps-build
+	@./scripts/ensure-packages $(CROSS_PACKAGES) $(MORE_CROSS_PACKAGES)
+	$(MAKE) --no-print-directory cross-check-aarch64 cross-check-i686 cross-check-s390x
+
+# Started directly rather than through binfmt, which may not be mounted.
+cross-check-%:
+	cmake --preset cross-$*
+	cmake --build --preset cross-$*
+	sh tests/cross/check-frame-hashes.sh . build-cross-$*/trails qemu-$(QEMU_$*)-static
+
+# The program alone: a fresh machine has no GoogleTest until `make test` installs it.
 build: deps-build
-	cmake --preset default
+	cmake --preset default -DBUILD_TESTING=OFF
 	cmake --build --preset default --target trails
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --strip --prefix "$(PREFIX)"
+
+# build-release/trails_VERSION_ARCH.deb, installed with `apt install ./build-release/trails_*.deb`.
+package: deps-package
+	cmake --preset release
+	cmake --build --preset release
+	$(MAKE) --no-print-directory package-from-release
+
+# The release build as it is, packed and checked (lintian among the checks); `make test` has
+# built it already.
+package-from-release:
+	rm -f build-release/trails_*.deb
+	cd build-release && cpack -G DEB
+	sh tests/package/check-package.sh build-release/trails_*.deb .
 
 bench: deps-test
 	cmake --preset default
@@ -88,11 +142,21 @@ deps-serve-web:
 deps-build:
 	@./scripts/ensure-packages $(BUILD_PACKAGES)
 
+deps-package: deps-build
+	@./scripts/ensure-packages $(PACKAGE_PACKAGES)
+
 deps-test: deps-build
 	@./scripts/ensure-packages $(TEST_PACKAGES)
+
+deps-cross:
+	@./scripts/ensure-packages $(CROSS_PACKAGES)
+
+deps-windows:
+	@./scripts/ensure-packages $(WINDOWS_PACKAGES)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web
+	rm -rf build build-sanitize build-tsan build-release build-trimmed build-fuzz build-web \
+		build-cross-aarch64 build-cross-i686 build-cross-s390x build-cross-windows

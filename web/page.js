@@ -11,6 +11,7 @@ import { pngOf, toRgba } from "./card_pixels.js";
   const WIDTH = 320;
   const HEIGHT = 200;
   const COUNT = /^[0-9]{1,12}$/;
+  const SECONDS = /^(?=.{2,13}$)[0-9]+(\.[0-9]+)?s$/; // a time, as the native --seek takes it
 
   const stage = document.getElementById("stage");
   const canvas = document.getElementById("screen");
@@ -154,8 +155,11 @@ import { pngOf, toRgba } from "./card_pixels.js";
     if (seek !== null) {
       if (COUNT.test(seek)) {
         settings.seek = Number(seek);
+      } else if (SECONDS.test(seek)) {
+        // As the native --seek reads a time: the nearest scan-out, 70.086 a second.
+        settings.seek = Math.round((parseFloat(seek) * 25175000) / (800 * 449));
       } else {
-        complain("seek: must be a number from 0 (e.g. 2000)");
+        complain("seek: must be a scan-out from 0 (2000) or seconds from the start (28.5s)");
       }
     }
     settings.problem = problem;

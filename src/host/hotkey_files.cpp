@@ -7,11 +7,14 @@
 #include "host/record/make_recording.h"
 
 namespace {
-std::string name_for(int64_t scan_out, const char* extension) {
+std::string name_for(const std::string& directory, int64_t scan_out, const char* extension) {
     char name[48];
     std::snprintf(name, sizeof name, "trails-%05lld.%s", static_cast<long long>(scan_out),
                   extension);
-    return name;
+    if (directory.empty()) {
+        return name;
+    }
+    return directory + (directory.back() == '/' ? "" : "/") + name;
 }
 } // namespace
 
@@ -26,11 +29,13 @@ void HotkeyFiles::say_failure(const HostError& failure, const char* outcome) {
 }
 
 void HotkeyFiles::save_screenshot(int64_t index, const Picture& picture) {
-    const std::string path = name_for(index, "png");
+    const std::string path = name_for(settings_.directory, index, "png");
     try {
         ::save_screenshot(path, {index, picture.width, picture.height, picture.pixels.data()},
                           settings_.picture_size, settings_.aspect);
         warn("saved " + path);
+        // The folder is the one the user chose: the note on the screen names the file only.
+        note_ = "saved " + path.substr(path.find_last_of('/') + 1);
     } catch (const HostError& failure) {
         say_failure(failure, "not saved");
     }
@@ -44,7 +49,7 @@ void HotkeyFiles::toggle_recording(int64_t index, const Picture& picture) {
             recording->commit();
             warn("recorded " + recording_path_);
         } else {
-            recording_path_ = name_for(index, "mp4");
+            recording_path_ = name_for(settings_.directory, index, "mp4");
             RecordingRequest request;
             request.path = recording_path_;
             request.selection = {{index, INT64_MAX}, 1};

@@ -1,6 +1,7 @@
 #include "host/make_view.h"
 
-#include "host/terminal/terminal_view.h"
+#include "host/image/picture.h"
+#include "host/terminal/open_terminal.h"
 #include "host/window/open_window.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::unique_ptr<View> make_view(const Options& options) {
         return nullptr;
     }
     if (view.terminal) {
-        return TerminalView::open(aspect);
+        return open_terminal(aspect);
     }
     WindowSettings settings;
     settings.aspect = aspect;

@@ -141,10 +141,15 @@ std::unique_ptr<Clock> Session::clock_for_pass() {
         files.picture_size = options_.outputs.picture_size;
         files.square_pixels = options_.view.square_pixels;
         files.crt = options_.view.crt;
+        files.directory = options_.view.capture_dir;
         hotkey_files_ = std::make_unique<HotkeyFiles>(files);
         PlaybackSettings playback;
         playback.seek = options_.view.seek;
         playback.start_paused = options_.view.start_paused;
+        playback.speed = options_.view.speed;
+        if (options_.passes > 0) {
+            playback.last_scan_out = SHOW_SCAN_OUTS * options_.passes - 1;
+        }
         watching_ = std::make_unique<Watching>(
             playback, std::move(paced), [this] { idle(); }, *view_, hotkey_files_.get());
     }
@@ -165,21 +170,30 @@ void Session::attach(Machine& machine) {
     machine.host_poll = [this, &machine] { poll(machine); };
 }
 
+void Session::hold_at_end() {
+    if (watching_) {
+        watching_->hold_at_end();
+    }
+}
+
 void Session::detach(Machine& /*machine*/) {
     machine_ = nullptr;
 }
 
 void Session::take(const ScanOut& picture) {
     const HostWork work(real_clock_);
-    scan_outs_ = picture.index + 1;
-    for (const auto& output : outputs_) {
-        output->take(picture);
+    // After a seek back the scan-outs come again: the files take each once, in order.
+    if (picture.index == scan_outs_) {
+        scan_outs_ = picture.index + 1;
+        for (const auto& output : outputs_) {
+            output->take(picture);
+        }
     }
     if (watching_) {
         watching_->take(picture);
     }
     if (progress_ && interrupts_received() == 0) {
-        progress_->update(picture.index + 1);
+        progress_->update(scan_outs_);
     }
 }
 

@@ -38,6 +38,8 @@ class Session : public PassHost {
     void attach(Machine& machine) override;
     // A scan-out, numbered across the run's machines.
     void take(const ScanOut& picture) override;
+    // Paused at the show's end: the last picture stays until the watcher goes on.
+    void hold_at_end() override;
     void detach(Machine& machine) override;
 
     // The show ended with `show_status`: closes the view and, when the show ran as it should,

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/dos_memory_arena.h"
-#include "platform/little_endian.h"
 #include "platform/machine.h"
+#include "platform/memory_words.h"
 #include "platform/program_image.h"
 
 namespace {

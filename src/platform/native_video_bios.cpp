@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/little_endian.h"
 #include "platform/machine.h"
+#include "platform/memory_words.h"
 
 namespace {
 constexpr uint16_t VBE_OK = 0x004F;

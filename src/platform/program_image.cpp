@@ -1,15 +1,10 @@
 #include "platform/program_image.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <string>
 
 #include "platform/machine.h"
-
-// The program's objects are host memory that the PC reads and writes in its own byte order.
-static_assert(std::endian::native == std::endian::little,
-              "the program's storage is its data segment only on a little-endian host");
 
 namespace {
 struct Registered {

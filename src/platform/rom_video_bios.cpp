@@ -1,13 +1,14 @@
 #include "platform/rom_video_bios.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include "platform/dispi_card.h"
-#include "platform/little_endian.h"
 #include "platform/machine.h"
+#include "platform/memory_words.h"
 
 #include <x86emu.h>
 // The emulator's header defines these as macros; nothing here needs them.
@@ -19,6 +20,10 @@
 #undef s16
 #undef s32
 #undef s64
+
+// The ROM is x86 code: it reads and writes memory little-endian, and shares it with a program
+// that reads it in the host's order (the build leaves it out on a big-endian host).
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 constexpr uint32_t WINDOW_START = 0xA0000;

@@ -3,10 +3,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/read_only_file.h"
 
 namespace {
 // Option ROMs live between C0000h and the end of the E segment; a video BIOS sits at C0000h.
@@ -61,9 +62,8 @@ std::optional<RomImage> load_video_bios_rom(const VideoBiosRomFile& file, std::s
 
 std::optional<RomImage> read_rom_image(std::string name, const std::string& path,
                                        std::string& error) {
-    // Without blocking, so that a FIFO with no writer is refused rather than waited for; its
-    // type and size are known before anything is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Its type and size are known before anything is read.
+    const int fd = open_to_read(path);
     if (fd < 0) {
         error = "cannot read video BIOS ROM " + path + ": " + std::strerror(errno);
         return std::nullopt;

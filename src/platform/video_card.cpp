@@ -17,6 +17,17 @@ uint32_t expand_dac(uint8_t value, int width_bits) {
 uint32_t expand_field(uint32_t value, int bits) {
     return value * 255 / ((1u << bits) - 1);
 }
+
+// A pixel of two to four bytes is a value in display memory's order, the host's, as the
+// program wrote it.
+uint32_t pixel_value(const uint8_t* p, uint32_t bytes) {
+    uint32_t word = 0;
+    for (uint32_t i = 0; i < bytes; ++i) {
+        const uint32_t place = std::endian::native == std::endian::little ? i : bytes - 1 - i;
+        word |= uint32_t{p[i]} << (8 * place);
+    }
+    return word;
+}
 } // namespace
 
 int64_t next_retrace_change(int64_t dots) {
@@ -126,9 +137,7 @@ void VideoCard::scan_out() {
     const uint32_t pixel_bytes = static_cast<uint32_t>(bytes_per_pixel());
     const uint64_t start =
         uint64_t{display_start_y} * scan_line_bytes + display_start_x * pixel_bytes;
-    // The usual picture is one run of words in display memory: hand it out as it lies, which
-    // gives 0x00RRGGBB words only on a host with the PC's byte order.
-    static_assert(std::endian::native == std::endian::little);
+    // The usual picture is one run of 0x00RRGGBB words in display memory: handed out as it lies.
     if (depth == 32 && scan_line_bytes == uint32_t(width) * 4 && start % 4 == 0 &&
         start + uint64_t(scan_line_bytes) * height <= vram_size()) {
         const ScanOut picture{index, width, height, vram_.data() + start / 4};
@@ -152,10 +161,7 @@ void VideoCard::scan_out() {
                 break;
             }
             const uint8_t* p = vram() + at;
-            uint32_t word = 0;
-            for (uint32_t i = 0; i < pixel_bytes; ++i) {
-                word |= uint32_t{p[i]} << (8 * i);
-            }
+            const uint32_t word = pixel_value(p, pixel_bytes);
             switch (depth) {
             case 8:
                 out[x] = expand_dac(dac[p[0] * 3], dac_width_bits) << 16 |

@@ -2,6 +2,8 @@
 // (USB usage) or a page (position name) reports it, and keys the show should see are none.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "host/input/hotkeys.h"
 
 namespace {
@@ -41,10 +43,23 @@ INSTANTIATE_TEST_SUITE_P(
                     HotkeyCase{"QuestionMark", 0x38, "Slash", SHIFT, Hotkey::help},
                     HotkeyCase{"AltEnter", 0x28, "Enter", ALT, Hotkey::fullscreen},
                     HotkeyCase{"AltKeypadEnter", 0x58, "NumpadEnter", ALT, Hotkey::fullscreen},
+                    HotkeyCase{"AltLeft", 0x50, "ArrowLeft", ALT, Hotkey::step_back},
+                    HotkeyCase{"Comma", 0x36, "Comma", NONE, Hotkey::step_back},
+                    HotkeyCase{"LeftBracket", 0x2F, "BracketLeft", NONE, Hotkey::back_second},
+                    HotkeyCase{"RightBracket", 0x30, "BracketRight", NONE, Hotkey::forward_second},
+                    HotkeyCase{"LeftBrace", 0x2F, "BracketLeft", SHIFT, Hotkey::previous_scene},
+                    HotkeyCase{"RightBrace", 0x30, "BracketRight", SHIFT, Hotkey::next_scene},
+                    HotkeyCase{"AltHome", 0x4A, "Home", ALT, Hotkey::to_start},
+                    HotkeyCase{"Alt1", 0x1E, "Digit1", ALT, Hotkey::scene_1},
+                    HotkeyCase{"Alt4", 0x21, "Digit4", ALT, Hotkey::scene_4},
+                    HotkeyCase{"LessThan", 0x36, "Comma", SHIFT, Hotkey::slower},
+                    HotkeyCase{"GreaterThan", 0x37, "Period", SHIFT, Hotkey::faster},
                     // Keys for the show.
                     HotkeyCase{"PlainP", 0x13, "KeyP", NONE, std::nullopt},
                     HotkeyCase{"CtrlAltP", 0x13, "KeyP", CTRL_ALT, std::nullopt},
-                    HotkeyCase{"GreaterThan", 0x37, "Period", SHIFT, std::nullopt},
+                    HotkeyCase{"Left", 0x50, "ArrowLeft", NONE, std::nullopt},
+                    HotkeyCase{"Home", 0x4A, "Home", NONE, std::nullopt},
+                    HotkeyCase{"Digit1", 0x1E, "Digit1", NONE, std::nullopt},
                     HotkeyCase{"Right", 0x4F, "ArrowRight", NONE, std::nullopt},
                     HotkeyCase{"Slash", 0x38, "Slash", NONE, std::nullopt},
                     HotkeyCase{"F5", 0x3E, "F5", NONE, std::nullopt},
@@ -52,21 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
                     HotkeyCase{"Space", 0x2C, "Space", NONE, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Hotkeys, ATerminalHasPauseStepAndHelpAndNothingElse) {
+TEST(Hotkeys, ATerminalHasItsCharactersAndNothingElse) {
+    const std::map<int, Hotkey> expected = {
+        {0x10, Hotkey::pause},      {'.', Hotkey::step},           {',', Hotkey::step_back},
+        {'[', Hotkey::back_second}, {']', Hotkey::forward_second}, {'{', Hotkey::previous_scene},
+        {'}', Hotkey::next_scene},  {'<', Hotkey::slower},         {'>', Hotkey::faster},
+        {'?', Hotkey::help},
+    };
     for (int byte = 0; byte < 256; ++byte) {
         const auto hotkey = hotkey_for_character(static_cast<unsigned char>(byte));
-        switch (byte) {
-        case 0x10:
-            EXPECT_EQ(hotkey, Hotkey::pause);
-            break;
-        case '.':
-            EXPECT_EQ(hotkey, Hotkey::step);
-            break;
-        case '?':
-            EXPECT_EQ(hotkey, Hotkey::help);
-            break;
-        default:
+        const auto wanted = expected.find(byte);
+        if (wanted == expected.end()) {
             EXPECT_EQ(hotkey, std::nullopt) << byte;
+        } else {
+            EXPECT_EQ(hotkey, wanted->second) << byte;
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/core/show_scenes.h"
+#include "host/options/option_values.h"
 #include "trails_process.h"
 
 namespace {
@@ -38,10 +40,13 @@ TEST(Options, HelpListsEveryOptionWithItsMeaning) {
                                "--crt",
                                "--start-paused",
                                "--seek",
+                               "--speed",
+                               "--capture-dir",
                                "--format",
                                "--frame-hashes",
                                "Ctrl+P",
                                "Alt+Right",
+                               "Alt+Left",
                                "Ctrl+F5",
                                "Ctrl+Shift/Alt+F5",
                                "F1"}) {
@@ -148,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"StartPausedHeadless", {"--headless", "--start-paused"}, "cannot be used together"},
         Misuse{"SeekPastTheEnd", {"--seek", "2721"}, "2721 scan-outs (0 to 2720)"},
         Misuse{"SeekPastTheLoop", {"--seek", "5442", "--loop=2"}, "5442 scan-outs"},
+        Misuse{"SeekTimePastTheEnd", {"--seek", "40s"}, "2721 scan-outs (0 to 2720)"},
+        Misuse{"SeekTimeMalformed", {"--seek", "1.2.3s"}, "seconds from the start (28.5s)"},
+        Misuse{"SpeedTooFast", {"--speed", "8"}, "must be from 1/4 to 4"},
+        Misuse{"SpeedByZero", {"--speed", "1/0"}, "must be from 1/4 to 4"},
+        Misuse{"SpeedHeadless", {"--headless", "--speed", "2"}, "cannot be used together"},
+        Misuse{"CaptureDirMissing", {"--capture-dir", "no-such-folder"}, "no-such-folder"},
         Misuse{"CrtRecordingNotWhole",
                {"--crt", "--record", "a.mp4", "--record-size", "960x720"},
                "whole multiple of 320x400"},
@@ -265,3 +276,24 @@ TEST(Options, HelpShowsAnOptionalValueJoined) {
     EXPECT_NE(run.out.find("Usage: trails "), std::string::npos) << run.out;
 }
 } // namespace
+
+// A time reads as the nearest scan-out, so that one written to a hundredth reads back the same.
+TEST(Options, SeekAndSpeedValues) {
+    EXPECT_EQ(parse_seek("28.5s"), 1997);
+    EXPECT_EQ(parse_seek("0s"), 0);
+    EXPECT_EQ(parse_seek("2000"), 2000);
+    for (int64_t index : {1, 999, 2720}) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2fs", seconds_at_scan_out(index));
+        EXPECT_EQ(parse_seek(seconds), index) << seconds;
+    }
+    for (const char* bad : {"s", ".5s", "5.s", "-1s", "1e3s", "28.5"}) {
+        EXPECT_EQ(parse_seek(bad), std::nullopt) << bad;
+    }
+    EXPECT_EQ(parse_speed("1/4"), 0.25);
+    EXPECT_EQ(parse_speed("0.5"), 0.5);
+    EXPECT_EQ(parse_speed("4"), 4.0);
+    for (const char* bad : {"0", "0.2", "4.5", "1/", "/2", "x"}) {
+        EXPECT_EQ(parse_speed(bad), std::nullopt) << bad;
+    }
+}

@@ -106,8 +106,17 @@ struct Scene {
     }
 };
 
-// What a run that writes the files of OutputCase "QuitOnceAndAgain" finds there.
+// A case that records through ffmpeg is skipped where ffmpeg is not installed.
+bool have_ffmpeg() {
+    return have_program("ffmpeg") && have_program("ffprobe");
+}
+
+// What a run that writes the files of OutputCase "QuitOnceAndAgain" finds there (its GIF
+// needs ffmpeg).
 void files_of_an_earlier_run(Scene& s) {
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
     earlier_pictures(s.scratch / "frames", {"00000.png", "00009.png"});
     for (const char* name : {"show.gif", "hashes.txt", "sheet.png", "shot.png"}) {
         write_file(s.scratch / name, "old\n");
@@ -342,6 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         OutputCase{"Mp4IntoAFifo",
                    [](Scene& s) {
+                       if (!have_ffmpeg()) {
+                           GTEST_SKIP() << "ffmpeg is not installed";
+                       }
                        ::mkfifo((s.scratch / "pipe.mp4").c_str(), 0644);
                        s.read_fifo("pipe.mp4");
                    },

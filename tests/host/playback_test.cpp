@@ -3,8 +3,10 @@
 // be shown; and the overlays that say so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "host/image/bitmap_font.h"
 #include "host/image/playback_overlay.h"
 #include "host/playback/playback_controls.h"
 #include "platform/video_card.h"
@@ -100,12 +102,41 @@ TEST_F(PlaybackClockTest, AFastRunGoesOnVirtualTimeThenInStepWithThePacedClock) 
 TEST_F(PlaybackClockTest, ARestartBeginsAtZeroAndStaysPaused) {
     paced_->now_ = 5'000'000;
     clock_.restart();
+    // The new machine is being built: its time starts when it first looks.
+    paced_->now_ += 300'000;
+    EXPECT_EQ(clock_.now(), 0);
+    paced_->now_ += 100;
+    EXPECT_EQ(clock_.now(), 100);
+    clock_.restart();
+    paced_->now_ += 300'000;
     EXPECT_EQ(clock_.now(), 0);
     clock_.pause();
     paced_->now_ += 9'000;
     clock_.restart();
     EXPECT_TRUE(clock_.paused());
     EXPECT_EQ(clock_.now(), 0);
+}
+
+// The speed shortens or stretches the waits only: the PC's own work takes what it takes, so the
+// PC sees the retraces it would see at speed 1.
+TEST_F(PlaybackClockTest, AtASpeedTheWaitsTakeTheirTimeOverTheSpeedAndTheWorkItsOwn) {
+    clock_.set_speed(2.0);
+    clock_.wait_until(1000);
+    EXPECT_EQ(paced_->now_, 500);
+    EXPECT_EQ(clock_.now(), 1000);
+    paced_->now_ += 100; // the PC works
+    EXPECT_EQ(clock_.now(), 1100);
+    clock_.wait_until(2100);
+    EXPECT_EQ(paced_->now_, 1100);
+    EXPECT_EQ(clock_.now(), 2100);
+    clock_.set_speed(0.25);
+    clock_.wait_until(2200);
+    EXPECT_EQ(paced_->now_, 1500);
+    EXPECT_EQ(clock_.now(), 2200);
+    // Paused, the speed changes nothing: time stands.
+    clock_.pause();
+    paced_->now_ += 10'000;
+    EXPECT_EQ(clock_.now(), 2200);
 }
 
 class PlaybackControlsTest : public PlaybackClockTest {};
@@ -159,4 +190,23 @@ TEST(PlaybackOverlay, TheStatusLineTakesOnlyTheBottomRows) {
     }
     EXPECT_EQ(changed_above, 0);
     EXPECT_GT(lit_text, 50);
+}
+
+// A character the font lacks is left blank: every one the key list writes must draw.
+TEST(KeyList, EveryCharacterItWritesHasAGlyph) {
+    for (const HotkeyHelp& help : hotkey_help()) {
+        for (const std::string_view text : {help.keys, help.meaning}) {
+            for (const char c : text) {
+                if (c == ' ') {
+                    continue;
+                }
+                Picture cell{GLYPH_WIDTH, GLYPH_HEIGHT,
+                             std::vector<uint32_t>(GLYPH_WIDTH * GLYPH_HEIGHT, 0)};
+                draw_text(cell, 0, 0, std::string_view(&c, 1), 0xFFFFFF, 1);
+                EXPECT_TRUE(std::any_of(cell.pixels.begin(), cell.pixels.end(),
+                                        [](uint32_t pixel) { return pixel != 0; }))
+                    << "'" << c << "' in " << text;
+            }
+        }
+    }
 }

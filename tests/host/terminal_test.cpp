@@ -3,6 +3,7 @@
 // the lines a headless run keeps up to date fit a narrow one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -148,11 +149,16 @@ TEST_F(TerminalRun, ShowsColourCellsFollowsResizesAndEndsOnAKey) {
         return has_colour_cells(shown);
     })) << shown;
 
-    // Narrower than 4:3: the picture is redrawn 40 columns wide, 15 rows tall, centred.
+    // Narrower than 4:3: the picture is redrawn 40 columns wide, 15 rows tall, centred in the
+    // rows above the timeline's.
     run_shell(tmux.tmux() + " resize-window -x 40 -y 30");
     EXPECT_TRUE(eventually(5, [&] {
         shown = screen();
-        const std::vector<int> rows = rows_in_use(shown);
+        std::vector<int> rows = rows_in_use(shown);
+        if (rows.empty() || rows.back() != 29) {
+            return false;
+        }
+        rows.pop_back();
         return !rows.empty() && rows.front() >= 7 && rows.back() <= 21;
     })) << shown;
 
@@ -344,6 +350,40 @@ TEST_F(TerminalRun, StartsPausedAtItsScanOutAndStepsOn) {
     EXPECT_GE(at[701], step_sent);
     EXPECT_LT(at[701], resume_sent);
     EXPECT_GE(at[702], resume_sent);
+}
+
+// The bottom row is the timeline as text, status and all: paused at the seek, then one scan-out
+// on after a step, then playing; the picture keeps to the rows above it.
+TEST_F(TerminalRun, TheBottomRowIsTheTimelineAsText) {
+    start_terminal_view("COLORTERM=truecolor", "--seek 2000 --start-paused");
+    const auto bottom_row = [&] {
+        const std::vector<std::string> rows = text_rows(screen());
+        return rows.empty() ? std::string() : rows.back();
+    };
+    std::string row;
+    EXPECT_TRUE(eventually(10, [&] {
+        row = bottom_row();
+        return row.find(" paused   0:28.54  #2000  ") == 0;
+    })) << row;
+    for (const char* word : {"|fountain", "|flow", "1x"}) {
+        EXPECT_NE(row.find(word), std::string::npos) << word << " in " << row;
+    }
+    const std::string screen_rows = shell_output(tmux.tmux() + " capture-pane -p");
+    EXPECT_EQ(static_cast<int>(std::count(screen_rows.begin(), screen_rows.end(), '\n')), 30);
+    EXPECT_EQ(rows_in_use(screen()).back(), 29);
+
+    run_shell(tmux.tmux() + " send-keys .");
+    EXPECT_TRUE(eventually(10, [&] {
+        row = bottom_row();
+        return row.find(" paused   0:28.55  #2001  ") == 0;
+    })) << row;
+    run_shell(tmux.tmux() + " send-keys C-p");
+    EXPECT_TRUE(eventually(10, [&] {
+        row = bottom_row();
+        return row.find(" playing  ") == 0;
+    })) << row;
+    run_shell(tmux.tmux() + " send-keys q");
+    expect_ended_and_restored("0");
 }
 
 struct Suspension {

@@ -10,6 +10,9 @@
 #include <regex>
 #include <sys/stat.h>
 
+#include "host/core/show_length.h"
+#include "host/core/show_scenes.h"
+#include "host/image/control_bar_layer.h"
 #include "host/image/crt_look.h"
 #include "host/image/playback_overlay.h"
 #include "media_files.h"
@@ -162,8 +165,12 @@ TEST_F(WatchingWindow, ASeekShowsItsScanOutFirstAndEachStepTheNext) {
                   "wait_for_picture \"$window\" first.png\n"
                   "xdotool windowfocus --sync \"$window\" key ctrl+F5\n"
                   "wait_for_lines 1 '^trails: saved' errors\n"
+                  // The note of what was saved comes, and the step shows the next scan-out
+                  // once the note has gone.
+                  "wait_for_change \"$window\" first.png noted.png\n"
                   "xdotool key period\n"
-                  "wait_for_change \"$window\" first.png stepped.png\n"
+                  "wait_for_change \"$window\" noted.png with_note.png\n"
+                  "wait_for_change \"$window\" with_note.png stepped.png\n"
                   "xdotool key ctrl+F5\n"
                   "wait_for_lines 2 '^trails: saved' errors\n"
                   "xdotool key space\n"
@@ -228,6 +235,131 @@ TEST_F(WatchingWindow, TheCrtLookHasABrightAndADarkerLineWhereEachCardLineIs) {
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(lit_lines, 100);
     EXPECT_EQ(darker_below, lit_lines);
+}
+
+// The control bar is shown over the picture while the pointer rests on it, through steps, a
+// screenshot and a recording: none of them, nor the frame hashes, has any of it.
+TEST_F(WatchingWindow, TheControlBarReachesNoRecordingHashOrScreenshot) {
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused"
+                  " --frame-hashes hashes.txt --record shown.y4m --record-range 2000:2003"
+                  " 2> errors; echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "wait_for_picture \"$window\" first.png\n"
+                  // On the bar, between its buttons: it stays while the pointer rests there.
+                  "xdotool mousemove --window \"$window\" 100 100\n"
+                  "xdotool mousemove --window \"$window\" 320 470\n"
+                  "wait_for_change \"$window\" first.png bar.png\n"
+                  "xdotool windowfocus --sync \"$window\"\n"
+                  "for step in 1 2 3; do\n"
+                  "  import -window \"$window\" before.png\n"
+                  "  xdotool key period\n"
+                  "  wait_for_change \"$window\" before.png after.png\n"
+                  "done\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 1 '^trails: saved' errors\n"
+                  "xdotool key space\n"
+                  "wait\n"),
+              0);
+    ASSERT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "errors");
+    ASSERT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{2003}))
+        << read_file(scratch / "errors");
+
+    // The bar was there: the window's bottom rows are not the picture's.
+    const Image headless_first = headless_scan_outs({2000})[0];
+    const auto bar = read_png(scratch / "bar.png");
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->width, 640);
+    int bar_pixels = 0;
+    for (int y = 450; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            bar_pixels += bar->pixels[static_cast<size_t>(y * 640 + x)] !=
+                          headless_first.pixels[static_cast<size_t>(
+                              y * CARD_HEIGHT / 480 * CARD_WIDTH + x * CARD_WIDTH / 640)];
+        }
+    }
+    EXPECT_GT(bar_pixels, 5000);
+
+    ScratchDirectory headless;
+    const Finished run =
+        run_trails(headless, {"--headless", "--record", "shown.y4m", "--record-range", "2000:2003",
+                              "--screenshot", "2003:" + saved_name(2003)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto saved = read_png(scratch / saved_name(2003));
+    const auto expected = read_png(headless / saved_name(2003));
+    ASSERT_TRUE(saved && expected);
+    EXPECT_TRUE(same_picture(*saved, *expected));
+    EXPECT_TRUE(read_file(scratch / "shown.y4m") == read_file(headless / "shown.y4m"));
+    std::vector<uint64_t> hashes = read_frame_hashes(scratch / "hashes.txt");
+    std::vector<uint64_t> golden =
+        read_frame_hashes(std::string(TRAILS_SOURCE_DIR) + "/tests/data/hashes-nokey.txt");
+    // What came after the key was played on the wall clock, which may repeat pictures.
+    ASSERT_GE(hashes.size(), 2004u);
+    hashes.resize(2004);
+    golden.resize(2004);
+    EXPECT_TRUE(hashes == golden);
+}
+
+// A click on the scrub bar at the fountain's mark goes back to that scene's first scan-out,
+// still paused: the window shows it and Ctrl+F5 saves it as the headless run has it.
+TEST_F(WatchingWindow, AClickOnTheFountainsMarkShowsItsFirstScanOut) {
+    const ControlBarLayout at = lay_out_control_bar({640, 480});
+    const int64_t fountain = SHOW_SCENES[2].first_scan_out;
+    const int x = track_column(at, fountain, SHOW_SCAN_OUTS);
+    const int y = at.track.y + at.track.height / 2;
+    const std::string pointer_at = std::to_string(x) + " " + std::to_string(y);
+    const std::string above_bar = "640x" + std::to_string(at.bar.y) + "+0+0";
+    const std::string script =
+        "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused 2> errors;"
+        " echo $? > status) &\n"
+        "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+        "wait_for_picture \"$window\" first.png\n"
+        "xdotool mousemove --window \"$window\" 100 100\n"
+        "xdotool mousemove --window \"$window\" " +
+        pointer_at +
+        "\n"
+        "wait_for_change \"$window\" first.png bar.png\n"
+        "xdotool click 1\n"
+        // The bar shows where the seek goes at once; the picture above it changes once the
+        // seek has got there.
+        "convert bar.png -crop " +
+        above_bar +
+        " +repage bar_above.png\n"
+        "for i in $(seq 150); do\n"
+        "  import -window \"$window\" fountain.png\n"
+        "  convert fountain.png -crop " +
+        above_bar +
+        " +repage fountain_above.png\n"
+        "  compare -metric AE bar_above.png fountain_above.png null: 2>/dev/null\n"
+        "  [ $? = 1 ] && break\n"
+        "  sleep 0.1\n"
+        "done\n"
+        "xdotool windowfocus --sync \"$window\" key ctrl+F5\n"
+        "wait_for_lines 1 '^trails: saved' errors\n"
+        "xdotool key space\n"
+        "wait\n";
+    ASSERT_EQ(run_with_display(scratch, script), 0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n");
+    ASSERT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{fountain}))
+        << read_file(scratch / "errors");
+    const Image headless = headless_scan_outs({fountain})[0];
+    const auto saved = read_png(scratch / saved_name(fountain));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(same_picture(*saved, headless));
+    // The window above the bar is the headless picture too.
+    const auto shown = read_png(scratch / "fountain.png");
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, 640);
+    int wrong = 0;
+    for (int wy = 0; wy < at.bar.y; ++wy) {
+        for (int wx = 0; wx < 640; ++wx) {
+            wrong += shown->pixels[static_cast<size_t>(wy * 640 + wx)] !=
+                     headless.pixels[static_cast<size_t>(wy * CARD_HEIGHT / 480 * CARD_WIDTH +
+                                                         wx * CARD_WIDTH / 640)];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 struct HotkeyRecordingCase {
@@ -321,4 +453,91 @@ INSTANTIATE_TEST_SUITE_P(WatchingWindow, HotkeyRecording,
                                                              73,
                                                              {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Seeks either way land on the headless run's scan-outs: a step back from 2000 shows 1999, a
+// second on from there 2069, and at the show's end, held by the pause, a step back shows 2719
+// (saved where --capture-dir says).
+TEST_F(WatchingWindow, SeeksBackAndOnShowTheHeadlessScanOuts) {
+    ASSERT_EQ(run_with_display(
+                  scratch,
+                  "(\"$TRAILS\" --window 640x480 --seek 2000 --start-paused 2> errors;"
+                  " echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "wait_for_picture \"$window\" first.png\n"
+                  "xdotool windowfocus --sync \"$window\" key comma\n"
+                  "wait_for_change \"$window\" first.png back.png\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 1 '^trails: saved' errors\n"
+                  // The saved note comes; the picture a second on is taken once it has gone.
+                  "wait_for_change \"$window\" back.png noted.png\n"
+                  "xdotool key bracketright\n"
+                  "wait_for_change \"$window\" noted.png with_note.png\n"
+                  "wait_for_change \"$window\" with_note.png on.png\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 2 '^trails: saved' errors\n"
+                  "xdotool key space\n"
+                  "wait\n"
+                  "mkdir shots\n"
+                  "(\"$TRAILS\" --window 640x480 --seek 2720 --start-paused --capture-dir shots"
+                  " 2> errors; echo $? > status) &\n"
+                  "window=$(xdotool search --sync --onlyvisible --name '^trails$' | head -1)\n"
+                  "wait_for_picture \"$window\" end.png\n"
+                  "xdotool windowfocus --sync \"$window\" key alt+Left\n"
+                  "wait_for_change \"$window\" end.png before_end.png\n"
+                  "xdotool key ctrl+F5\n"
+                  "wait_for_lines 1 '^trails: saved' errors\n"
+                  "xdotool key space\n"
+                  "wait\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n");
+    // The second run saved into its --capture-dir.
+    EXPECT_EQ(saved_scan_outs(scratch), (std::vector<int64_t>{1999, 2069}))
+        << read_file(scratch / "errors");
+    const std::vector<Image> headless = headless_scan_outs({1999, 2069, 2719});
+    const char* shown_files[] = {"back.png", "on.png", "before_end.png"};
+    for (size_t i = 0; i < headless.size(); ++i) {
+        const auto shown = read_png(scratch / shown_files[i]);
+        ASSERT_TRUE(shown) << shown_files[i];
+        EXPECT_EQ(wrong_window_pixels(*shown, headless[i]), 0) << shown_files[i];
+    }
+    for (const int64_t index : {1999, 2069, 2719}) {
+        const auto saved =
+            read_png(scratch / ((index == 2719 ? "shots/" : "") + saved_name(index)));
+        ASSERT_TRUE(saved) << index;
+        const size_t at = index == 1999 ? 0 : index == 2069 ? 1 : 2;
+        EXPECT_TRUE(same_picture(*saved, headless[at])) << index;
+    }
+}
+
+// The hashes of every scan-out, in order, without the repeats of one picture.
+std::vector<std::string> distinct_pictures(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<std::string> hashes;
+    int64_t index = 0;
+    std::string hash;
+    while (file >> index >> hash) {
+        if (hashes.empty() || hashes.back() != hash) {
+            hashes.push_back(hash);
+        }
+    }
+    return hashes;
+}
+
+// Twice as fast, the show takes half its 38.8 s and shows the same pictures.
+TEST_F(WatchingWindow, AtSpeedTwoTheShowTakesHalfTheTimeWithTheSamePictures) {
+    ASSERT_EQ(run_with_display(scratch,
+                               "\"$TRAILS\" --window 320x240 --speed 2 --timing-log times.txt"
+                               " --frame-hashes hashes.txt 2> errors; echo $? > status\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "errors");
+    const auto times = read_timing_log(scratch / "times.txt");
+    ASSERT_GE(times.size(), 2u);
+    const double seconds = static_cast<double>(times.back().second - times.front().second) / 1e9;
+    // 2720 retraces of 14.268 ms, halved: 19.4 s.
+    EXPECT_GT(seconds, 18.9);
+    EXPECT_LT(seconds, 21.0);
+    const std::vector<std::string> headless =
+        distinct_pictures(std::string(TRAILS_SOURCE_DIR) + "/tests/data/hashes-nokey.txt");
+    EXPECT_EQ(distinct_pictures(scratch / "hashes.txt"), headless);
+}
 } // namespace

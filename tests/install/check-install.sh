@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs a build into a scratch DESTDIR as a packager would, and checks what a user gets: the
 # program, its manual page (rendered, and holding what --help says: the options with their
-# values, those that repeat, the exit statuses, the environment, the DPMI functions there are)
-# and the licence; then plays the installed program headless and compares its scan-outs with
-# the recorded ones. `make test` runs it on the release build too, whose tests are the default
-# build's.
+# values, those that repeat, the exit statuses, the environment, the DPMI functions there are),
+# the licence, the menu entry with its icons and metainfo; then plays the installed program
+# headless and compares its scan-outs with the recorded ones. `make test` runs it on the release
+# build too, whose tests are the default build's. Without man the manual is left unchecked and
+# the rest is a skip (status 77).
 #   check-install.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -26,9 +27,30 @@ for doc in README.md LICENSE; do
     [ -f "$dest/usr/share/doc/trails/$doc" ] || fail "no usr/share/doc/trails/$doc"
 done
 grep -q "MIT License" "$dest/usr/share/doc/trails/LICENSE" || fail "LICENSE is not the MIT licence"
+# The menu entry, the software centres' metainfo and the icons, a scalable one among them.
+for file in applications/trails.desktop metainfo/io.github.trails.metainfo.xml \
+    icons/hicolor/scalable/apps/trails.svg icons/hicolor/16x16/apps/trails.png \
+    icons/hicolor/256x256/apps/trails.png; do
+    [ -f "$dest/usr/share/$file" ] || fail "no usr/share/$file"
+done
+
+# The installed program plays the show as recorded: without a key, and with one at the start
+# and at retrace 300.
+for run in nokey: key-start:--key-at=start key-300:--key-at=300; do
+    name=${run%%:*}
+    key=${run#*:}
+    (cd "$dest" && "$program" --headless $key --frame-hashes "hashes-$name.txt") ||
+        fail "the installed program failed with status $? ($name)"
+    cmp -s "$dest/hashes-$name.txt" "$source/tests/data/hashes-$name.txt" ||
+        fail "the installed program's scan-outs differ from tests/data/hashes-$name.txt"
+done
 
 # The manual renders without a complaint and names the version.
-command -v man >/dev/null || fail "man is not installed (Debian package man-db)"
+# Without man (a package build's chroot, say) the rest has been checked: a skip.
+command -v man >/dev/null || {
+    echo "check-install: man is not installed (Debian package man-db): the manual is not checked" >&2
+    exit 77
+}
 MANWIDTH=200 man --warnings -l "$manual" >"$dest/manual.txt" 2>"$dest/manual.err" ||
     fail "man -l failed: $(cat "$dest/manual.err")"
 [ ! -s "$dest/manual.err" ] || fail "man -l complains: $(cat "$dest/manual.err")"
@@ -89,15 +111,4 @@ section OPTIONS | sed -n '/^       --fail-dpmi/,/^$/p' | tr -s ' \n' ' ' | grep 
 for function in 0 0EFF 0x501; do
     "$program" --fail-dpmi "$function" --help >/dev/null 2>&1 ||
         fail "--fail-dpmi $function, as the manual describes, is refused"
-done
-
-# The installed program plays the show as recorded: without a key, and with one at the start
-# and at retrace 300.
-for run in nokey: key-start:--key-at=start key-300:--key-at=300; do
-    name=${run%%:*}
-    key=${run#*:}
-    (cd "$dest" && "$program" --headless $key --frame-hashes "hashes-$name.txt") ||
-        fail "the installed program failed with status $? ($name)"
-    cmp -s "$dest/hashes-$name.txt" "$source/tests/data/hashes-$name.txt" ||
-        fail "the installed program's scan-outs differ from tests/data/hashes-$name.txt"
 done

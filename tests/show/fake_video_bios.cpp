@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/little_endian.h"
+#include "platform/memory_words.h"
 
 namespace {
 uint8_t* block_at(Machine& machine, const CpuRegisters& r, uint32_t length) {

@@ -1,16 +1,7 @@
 #include "host/console/status_line.h"
 
 #include <cstdio>
-#include <sys/ioctl.h>
 #include <unistd.h>
-
-int terminal_columns() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return 80;
-}
 
 std::string fit_to_width(const std::string& text, int columns) {
     int shown = 0;

@@ -1,11 +1,8 @@
 #include "host/console/stray_files.h"
+#include "host/console/stray_removal.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -38,37 +35,6 @@ int take_slot(Stray::Kind kind, const char* path, pid_t group) {
     return -1; // not registered: left for the ordinary clean-up alone
 }
 
-// The files in `path` and then the folder itself, with system calls only.
-void remove_folder(const char* path) {
-    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        alignas(8) static char entries[16384];
-        for (;;) {
-            const long bytes = ::syscall(SYS_getdents64, folder, entries, sizeof entries);
-            if (bytes <= 0) {
-                break;
-            }
-            bool removed = false;
-            for (long at = 0; at < bytes;) {
-                // struct linux_dirent64: inode (8), offset (8), length (2), type (1), name.
-                unsigned short length = 0;
-                std::memcpy(&length, entries + at + 16, sizeof length);
-                const char* name = entries + at + 19;
-                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-                    removed |= ::unlinkat(folder, name, 0) == 0;
-                }
-                at += length;
-            }
-            if (!removed) {
-                break;
-            }
-            ::lseek(folder, 0, SEEK_SET);
-        }
-        ::close(folder);
-    }
-    ::rmdir(path);
-}
-
 void remove_one(Stray::Kind kind, const char* path, pid_t group) {
     switch (kind) {
     case Stray::Kind::file:
@@ -81,8 +47,7 @@ void remove_one(Stray::Kind kind, const char* path, pid_t group) {
         ::rmdir(path);
         break;
     case Stray::Kind::process_group:
-        ::kill(-group, SIGKILL);
-        ::kill(group, SIGKILL);
+        kill_process_group(group);
         break;
     default:
         break;
@@ -141,7 +106,7 @@ void remove_strays() {
         if (slots[i].kind.load() == static_cast<int>(Stray::Kind::process_group)) {
             const pid_t group = slots[i].group.load();
             remove_one(Stray::Kind::process_group, nullptr, group);
-            ::waitpid(group, nullptr, 0);
+            wait_for_process(group);
         }
     }
     // Then what is in the folders made for outputs, then those folders, the deepest first.

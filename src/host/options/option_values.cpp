@@ -1,9 +1,33 @@
 #include "host/options/option_values.h"
 
 #include <cctype>
+#include <charconv>
+
+#include "host/core/show_scenes.h"
 
 namespace {
 constexpr int LARGEST_SIDE = 16384;
+
+// Digits with at most one point among them, as people write a time or a speed.
+std::optional<double> parse_decimal(const std::string& text) {
+    if (text.empty() || text.size() > 12 || text.front() == '.' || text.back() == '.') {
+        return std::nullopt;
+    }
+    int points = 0;
+    for (const char c : text) {
+        if (c == '.') {
+            ++points;
+        } else if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+    }
+    double value = 0;
+    if (points > 1 ||
+        std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc{}) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<int> parse_side(const std::string& text) {
     const auto value = parse_count(text);
@@ -113,4 +137,41 @@ std::string check_picture_name(const std::string& path) {
     }
     return extension == ".png" ? std::string()
                                : path + " is not named .png (pictures are PNG files)";
+}
+
+std::optional<int64_t> parse_seek(const std::string& text) {
+    if (text.size() > 1 && text.back() == 's') {
+        const auto seconds = parse_decimal(text.substr(0, text.size() - 1));
+        if (!seconds) {
+            return std::nullopt;
+        }
+        return scan_out_at_seconds(*seconds);
+    }
+    return parse_count(text);
+}
+
+std::string check_seek(const std::string& text) {
+    return parse_seek(text) ? std::string()
+                            : "must be a scan-out from 0 (2000) or seconds from the start (28.5s)";
+}
+
+std::optional<double> parse_speed(const std::string& text) {
+    std::optional<double> speed;
+    if (const size_t slash = text.find('/'); slash != std::string::npos) {
+        const auto over = parse_decimal(text.substr(0, slash));
+        const auto under = parse_decimal(text.substr(slash + 1));
+        if (over && under && *under > 0) {
+            speed = *over / *under;
+        }
+    } else {
+        speed = parse_decimal(text);
+    }
+    if (!speed || *speed < 0.25 || *speed > 4.0) {
+        return std::nullopt;
+    }
+    return speed;
+}
+
+std::string check_speed(const std::string& text) {
+    return parse_speed(text) ? std::string() : "must be from 1/4 to 4 (e.g. 0.5, 1/4, 2)";
 }

@@ -24,3 +24,12 @@ std::string check_picture_name(const std::string& path);
 // A scan-out or retrace number: decimal digits, at most 12 of them.
 std::optional<int64_t> parse_count(const std::string& text);
 std::string check_count(const std::string& text);
+
+// A scan-out to start at: N, or a time from the show's start as SECONDSs (28.5s), to the
+// nearest scan-out.
+std::optional<int64_t> parse_seek(const std::string& text);
+std::string check_seek(const std::string& text);
+
+// A playback speed from 1/4 to 4: a decimal number (0.5, 2) or a fraction (1/4).
+std::optional<double> parse_speed(const std::string& text);
+std::string check_speed(const std::string& text);

@@ -150,8 +150,8 @@ CLI::Validator one_of(std::vector<std::string> names) {
 
 // The hotkeys, a line each, as the window's key list (F1) has them.
 std::string keys_help() {
-    std::string text = "Keys in the window (the show never sees them; in the terminal Ctrl+P and . "
-                       "work):\n";
+    std::string text = "Keys in the window (the show never sees them; the terminal has Ctrl+P and "
+                       "the characters):\n";
     for (const HotkeyHelp& help : hotkey_help()) {
         char line[128];
         std::snprintf(line, sizeof line, "  %-27s%s\n", std::string(help.keys).c_str(),

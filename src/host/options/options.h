@@ -20,6 +20,8 @@ struct ViewOptions {
     bool crt = false; // the CRT look, in the window and in recordings
     bool start_paused = false;
     std::optional<int64_t> seek; // the first scan-out shown
+    double speed = 1.0;          // the emulated clock against real time
+    std::string capture_dir;     // where the hotkeys' files go; empty: the current folder
 };
 
 // Files the run writes besides the frame-hash log.

@@ -94,12 +94,25 @@ void add_view_options(CLI::App& app, ViewOptions& view, CLI::Option* headless) {
         ->group(group)
         ->excludes(headless);
     app.add_option_function<std::string>(
-           "--seek", [&view](const std::string& v) { view.seek = parse_count(v); },
-           "start at scan-out N, reached as fast as the host can go")
+           "--seek", [&view](const std::string& v) { view.seek = parse_seek(v); },
+           "start at scan-out N or at a time (28.5s), reached at full speed")
         ->type_name("N")
         ->group(group)
         ->excludes(headless)
-        ->check(validator(check_count, "scan-out"));
+        ->check(validator(check_seek, "seek"));
+    app.add_option_function<std::string>(
+           "--speed", [&view](const std::string& v) { view.speed = *parse_speed(v); },
+           "play X times as fast, 1/4 to 4 (< and > change it); every picture stays")
+        ->type_name("X")
+        ->group(group)
+        ->excludes(headless)
+        ->check(validator(check_speed, "speed"));
+    app.add_option("--capture-dir", view.capture_dir,
+                   "where Ctrl+F5 and Ctrl+Shift+F5 save (default: the current folder)")
+        ->type_name("DIR")
+        ->group(group)
+        ->excludes(headless)
+        ->check(CLI::ExistingDirectory.description(""));
 }
 
 void add_output_options(CLI::App& app, OutputOptions& outputs) {

@@ -39,9 +39,14 @@ void refuse_parts_left_out(const Options& options) {
                                             " cannot be used (see --help)"};
         }
         if (!options.headless && !view.terminal) {
-            throw HostError{EXIT_USAGE, built_without("the window") +
-                                            ": play with --terminal or --headless (see --help)"};
+            throw HostError{EXIT_USAGE, built_without("the window") + ": play with " +
+                                            (BUILT_WITH_TERMINAL ? "--terminal or " : "") +
+                                            "--headless (see --help)"};
         }
+    }
+    if (!BUILT_WITH_TERMINAL && view.terminal) {
+        throw HostError{EXIT_USAGE,
+                        built_without("the terminal view") + ", so --terminal cannot be used"};
     }
     const OutputOptions& outputs = options.outputs;
     if (!BUILT_WITH_PICTURES) {

@@ -4,21 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/file_system.h"
 #include "host/outputs/output_target.h"
 
 namespace {
-// renameat2's flags; the call fails with EINVAL where the file system does not know them.
-bool rename_with(const std::string& from, const std::string& to, unsigned flags) {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0;
-}
-
 bool unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
@@ -46,23 +41,22 @@ void AllOrNone::after(std::function<void()> action) {
 
 void AllOrNone::make(Step& step) {
     struct stat there {};
-    const bool taken = ::lstat(step.final.c_str(), &there) == 0;
+    const bool taken = link_status(step.final, there);
     if (taken && S_ISDIR(there.st_mode)) {
         // A swap would put the folder where the temporary was.
         throw HostError{EXIT_WRITE_FAILED, step.shown + ": " + std::strerror(EISDIR)};
     }
-    if (!taken && rename_with(step.temporary, step.final, RENAME_NOREPLACE)) {
+    if (!taken && rename_not_replacing(step.temporary, step.final)) {
         step.done = Done::made;
         return;
     }
     int error = errno;
-    if (!taken && unsupported(error) &&
-        std::rename(step.temporary.c_str(), step.final.c_str()) == 0) {
+    if (!taken && unsupported(error) && rename_replacing(step.temporary, step.final)) {
         step.done = Done::made;
         return;
     }
     if (taken || error == EEXIST) {
-        if (rename_with(step.temporary, step.final, RENAME_EXCHANGE)) {
+        if (rename_exchanging(step.temporary, step.final)) {
             step.done = Done::swapped;
             return;
         }
@@ -70,16 +64,16 @@ void AllOrNone::make(Step& step) {
         if (unsupported(error)) {
             // No swap here: the earlier file goes aside first, under a name of our own.
             std::string aside = temporary_beside(step.final, ".replaced-");
-            const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
+            const int fd = make_temporary_file(aside);
             error = errno;
             if (fd >= 0) {
                 ::close(fd);
-                if (std::rename(step.final.c_str(), aside.c_str()) != 0) {
+                if (!rename_replacing(step.final, aside)) {
                     error = errno;
                     ::unlink(aside.c_str());
-                } else if (std::rename(step.temporary.c_str(), step.final.c_str()) != 0) {
+                } else if (!rename_replacing(step.temporary, step.final)) {
                     error = errno;
-                    std::rename(aside.c_str(), step.final.c_str());
+                    rename_replacing(aside, step.final);
                 } else {
                     step.aside = aside;
                     step.done = Done::set_aside;
@@ -94,14 +88,14 @@ void AllOrNone::make(Step& step) {
 void AllOrNone::undo(Step& step) {
     switch (step.done) {
     case Done::made:
-        std::rename(step.final.c_str(), step.temporary.c_str());
+        rename_replacing(step.final, step.temporary);
         break;
     case Done::swapped:
-        rename_with(step.temporary, step.final, RENAME_EXCHANGE);
+        rename_exchanging(step.temporary, step.final);
         break;
     case Done::set_aside:
-        std::rename(step.final.c_str(), step.temporary.c_str());
-        std::rename(step.aside.c_str(), step.final.c_str());
+        rename_replacing(step.final, step.temporary);
+        rename_replacing(step.aside, step.final);
         break;
     case Done::nothing:
         break;

@@ -3,10 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -14,40 +10,19 @@
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/outputs/all_or_none.h"
+#include "host/outputs/file_system.h"
 #include "host/outputs/reader_write.h"
 #include "host/outputs/standard_output.h"
 
 namespace {
-// The umask can only be read by setting it: done once, as the program starts and before any
-// thread does, since a thread (or a child it starts) would make its files with the mask cleared.
-const mode_t process_umask = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}();
-
-mode_t new_file_mode() {
-    return 0644 & ~process_umask;
-}
-
 // What the sticky bit of a folder allows: only the file's owner, the folder's and root may
 // replace a file there. Checked now, as the rename that would fail comes at the very end.
 void check_replaceable(const std::string& shown, const OutputTarget& target) {
-    if (target.kind != OutputTarget::Kind::regular || ::geteuid() == 0 ||
-        target.owner == ::geteuid()) {
-        return;
-    }
-    struct stat folder {};
-    if (::stat(folder_of(target.path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-        folder.st_uid != ::geteuid()) {
+    if (target.kind == OutputTarget::Kind::regular &&
+        sticky_folder_forbids(folder_of(target.path), target.owner)) {
         throw HostError{EXIT_CANNOT_CREATE,
                         shown + ": cannot be replaced: another user's file in a sticky folder"};
     }
-}
-
-void pause_briefly() {
-    const timespec twenty_ms{0, 20'000'000};
-    nanosleep(&twenty_ms, nullptr);
 }
 } // namespace
 
@@ -62,7 +37,7 @@ OutputFile::OutputFile(std::string path, Writer writer)
     if (writer == Writer::this_process) {
         if (in_place()) {
             // Our own open of it: no one else's writes become non-blocking.
-            ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+            set_non_blocking(descriptor_);
         }
         stream_ = ::fdopen(descriptor_, "wb");
         if (stream_ == nullptr) {
@@ -74,77 +49,8 @@ OutputFile::OutputFile(std::string path, Writer writer)
     }
 }
 
-void OutputFile::create_temporary() {
-    std::string pattern = temporary_beside(target_.path, ".partial-");
-    {
-        const AtOnceHeld held; // made and registered in one step
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) {
-            const int error = errno;
-            throw HostError{EXIT_CANNOT_CREATE,
-                            path_ + ": " + why_cannot_make(target_.path, error)};
-        }
-        temporary_ = Stray(Stray::Kind::file, pattern);
-        descriptor_ = fd;
-    }
-    temporary_path_ = pattern;
-    const int fd = descriptor_;
-    if (target_.kind != OutputTarget::Kind::regular) {
-        ::fchmod(fd, new_file_mode());
-        return;
-    }
-    // The file that replaces another is that file to whoever uses it: its owner (where we may
-    // give it) and its mode, set last since a change of owner clears set-user-ID bits.
-    struct stat made {};
-    if (::fstat(fd, &made) == 0 && (made.st_uid != target_.owner || made.st_gid != target_.group)) {
-        const int refused = ::fchown(fd, target_.owner, target_.group);
-        static_cast<void>(refused);
-    }
-    ::fchmod(fd, target_.mode);
-}
-
-void OutputFile::open_in_place() {
-    if (names_standard_output(path_)) {
-        descriptor_ = take_standard_output();
-        return;
-    }
-    struct stat info {};
-    const bool fifo = ::stat(path_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
-    for (;;) {
-        // A FIFO is opened without blocking, so that the wait for its reader can be interrupted.
-        const int fd = ::open(path_.c_str(),
-                              O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
-        if (fd >= 0) {
-            if (fifo) {
-                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            }
-            descriptor_ = fd;
-            return;
-        }
-        if (fifo && errno == ENXIO) {
-            stop_if_asked();
-            if (interrupts_received() > 0) {
-                throw HostError{EXIT_INTERRUPTED, {}};
-            }
-            pause_briefly();
-            continue;
-        }
-        if (errno != EINTR) {
-            fail(EXIT_CANNOT_CREATE, errno);
-        }
-    }
-}
-
 OutputFile::~OutputFile() {
     abandon();
-}
-
-bool OutputFile::reader_gone() const {
-    if (!in_place() || descriptor_ < 0) {
-        return false;
-    }
-    pollfd state{descriptor_, POLLOUT, 0};
-    return ::poll(&state, 1, 0) == 1 && (state.revents & POLLERR) != 0;
 }
 
 void OutputFile::write(const void* data, size_t bytes) {
@@ -194,7 +100,7 @@ void OutputFile::finish() {
 void OutputFile::commit() {
     finish();
     if (!temporary_.empty()) {
-        if (std::rename(temporary_path_.c_str(), target_.path.c_str()) != 0) {
+        if (!rename_replacing(temporary_path_, target_.path)) {
             fail(EXIT_WRITE_FAILED, errno);
         }
         temporary_.release();

@@ -1,7 +1,6 @@
 #include "host/outputs/output_target.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/file_system.h"
 #include "host/outputs/standard_output.h"
 
 namespace {
@@ -25,39 +25,25 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// What the kernel will not follow (with fs.protected_symlinks): a link in a sticky folder
-// that all may write, owned by neither the folder's owner nor the one who follows it. Such a
-// link could point anywhere its owner liked.
-bool shared_folder_forbids(const std::string& link, const struct stat& link_info) {
-    struct stat folder {};
-    if (::stat(folder_of(link).c_str(), &folder) != 0) {
-        return false;
-    }
-    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return shared && link_info.st_uid != folder.st_uid && link_info.st_uid != ::geteuid();
-}
-
 // Follows the symbolic links that `path` names, one after the other, to the name where they
 // end (which need not be there). False on a loop. With `original`, a link that the kernel would
 // refuse to follow is refused (HostError 73, naming `original`).
 bool follow_links(std::string& path, const std::string* original = nullptr) {
     for (int hops = 0; hops < MOST_LINKS; ++hops) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        if (!link_status(path, info) || !is_link(info)) {
             return true;
         }
-        if (original != nullptr && shared_folder_forbids(path, info)) {
+        if (original != nullptr && shared_folder_forbids_link(folder_of(path), info)) {
             cannot_be_output(
                 *original, (path == *original ? std::string() : path + ": ") +
                                "a link of another user's in a shared sticky folder; not followed");
         }
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) {
+        const std::optional<std::string> target = link_text(path);
+        if (!target) {
             return true;
         }
-        target.resize(static_cast<size_t>(length));
-        path = target.front() == '/' ? target : joined(folder_of(path), target);
+        path = is_absolute(*target) ? *target : joined(folder_of(path), *target);
     }
     return false;
 }
@@ -70,7 +56,7 @@ std::string end_of_links(const std::string& path) {
 }
 
 std::string folder_of(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(PATH_SEPARATORS);
     if (slash == std::string::npos) {
         return ".";
     }
@@ -78,7 +64,7 @@ std::string folder_of(const std::string& path) {
 }
 
 std::string name_of(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(PATH_SEPARATORS);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -143,17 +129,14 @@ OutputTarget find_output_target(const std::string& path) {
         // file removed since): the file can only be reached through it.
         return {OutputTarget::Kind::in_place, path};
     }
-    return {OutputTarget::Kind::regular, end, seen.st_mode & 07777, seen.st_uid, seen.st_gid};
+    return {OutputTarget::Kind::regular, end, static_cast<mode_t>(seen.st_mode & 07777),
+            seen.st_uid, seen.st_gid};
 }
 
 std::string temporary_beside(const std::string& path, const std::string& tag) {
     const std::string folder = folder_of(path);
     std::string name = name_of(path);
-    long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (longest <= 0) {
-        longest = NAME_MAX;
-    }
-    const size_t room = static_cast<size_t>(longest) - tag.size() - RANDOM_PART;
+    const size_t room = longest_name_in(folder) - tag.size() - RANDOM_PART;
     if (name.size() > room) {
         name.resize(room);
         // No half of a UTF-8 character at the cut.
@@ -165,25 +148,23 @@ std::string temporary_beside(const std::string& path, const std::string& tag) {
         }
     }
     const std::string temporary = name + tag + std::string(RANDOM_PART, 'X');
-    return path.find('/') == std::string::npos ? temporary : joined(folder, temporary);
+    return path.find_first_of(PATH_SEPARATORS) == std::string::npos ? temporary
+                                                                    : joined(folder, temporary);
 }
 
 FileIdentity identity_of(const std::string& path) {
-    struct stat info {};
     if (names_standard_output(path)) {
-        if (::fstat(STDOUT_FILENO, &info) == 0) {
-            return {true, info.st_dev, info.st_ino, {}};
+        if (const std::optional<FileNumber> number = file_number_of(STDOUT_FILENO)) {
+            return {true, number->device, number->file, {}};
         }
         return {false, 0, 0, path};
     }
-    if (::stat(path.c_str(), &info) == 0) {
-        return {true, info.st_dev, info.st_ino, {}};
+    if (const std::optional<FileNumber> number = file_number(path)) {
+        return {true, number->device, number->file, {}};
     }
     const std::string end = end_of_links(path);
-    if (char* folder = ::realpath(folder_of(end).c_str(), nullptr)) {
-        const std::string absolute = joined(folder, name_of(end));
-        std::free(folder);
-        return {false, 0, 0, absolute};
+    if (const std::optional<std::string> folder = real_folder(folder_of(end))) {
+        return {false, 0, 0, joined(*folder, name_of(end))};
     }
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(end, error);

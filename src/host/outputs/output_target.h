@@ -1,6 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
-#include <sys/types.h>
+#include <sys/stat.h>
 
 // Where an output named on the command line is written, found as a shell's `>` would find it:
 // a symbolic link is followed to the file it ends at, and that file is the one made or replaced.
@@ -13,8 +14,8 @@ struct OutputTarget {
     Kind kind = Kind::absent;
     std::string path; // after every symbolic link (for `in_place`, the name as given)
     mode_t mode = 0;  // of a plain file that is there, to be kept
-    uid_t owner = 0;
-    gid_t group = 0;
+    decltype(stat::st_uid) owner = 0;
+    decltype(stat::st_gid) group = 0;
 };
 
 // Throws HostError (73) when `path` cannot be an output: a directory, a loop of links, a
@@ -44,8 +45,8 @@ std::string name_of(const std::string& path);
 // either, the path with "." and ".." taken out).
 struct FileIdentity {
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
     std::string path;
 
     bool operator==(const FileIdentity& other) const {

@@ -8,3 +8,7 @@
 // and after the first interrupt a reader that takes nothing for 5 seconds stops the run (130,
 // with a line naming `name`). Returns 0, or the errno of a write that failed.
 int write_to_reader(int descriptor, const void* data, size_t bytes, const std::string& name);
+
+// Makes the writes to `descriptor` (our own open of it) return rather than wait, as
+// `write_to_reader` expects where the system allows it.
+void set_non_blocking(int descriptor);

@@ -1,6 +1,7 @@
 #include "host/playback/playback_clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/video_card.h"
 
@@ -15,10 +16,18 @@ int64_t next_retrace_start_after(int64_t dots) {
 PlaybackClock::PlaybackClock(std::unique_ptr<Clock> paced, std::function<void()> idle)
     : paced_(std::move(paced)), idle_(std::move(idle)) {}
 
+void PlaybackClock::start_if_new() {
+    if (!started_) {
+        started_ = true;
+        offset_ = paced_->now() - stood_at_;
+    }
+}
+
 int64_t PlaybackClock::now() {
     if (paused_ || fast_) {
         return stood_at_;
     }
+    start_if_new();
     return paced_->now() - offset_;
 }
 
@@ -39,7 +48,20 @@ void PlaybackClock::wait_until(int64_t dots) {
             stood_at_ = std::max(stood_at_, dots);
             return;
         }
-        paced_->wait_until(dots + offset_);
+        start_if_new();
+        if (speed_ == 1.0) {
+            paced_->wait_until(dots + offset_);
+            return;
+        }
+        // The rest of the wait, shortened or stretched; the PC's time is `dots` at its end.
+        const int64_t paced_now = paced_->now();
+        const int64_t left = dots - (paced_now - offset_);
+        if (left <= 0) {
+            return;
+        }
+        const auto scaled = static_cast<int64_t>(std::ceil(static_cast<double>(left) / speed_));
+        paced_->wait_until(paced_now + scaled);
+        offset_ = paced_now + scaled - dots;
         return;
     }
 }
@@ -60,6 +82,7 @@ void PlaybackClock::resume() {
     paused_ = false;
     if (!fast_) {
         offset_ = paced_->now() - stood_at_;
+        started_ = true;
     }
 }
 
@@ -84,11 +107,12 @@ void PlaybackClock::end_fast_run() {
     fast_ = false;
     if (!paused_) {
         offset_ = paced_->now() - stood_at_;
+        started_ = true;
     }
 }
 
 void PlaybackClock::restart() {
     stood_at_ = 0;
     step_limit_ = 0;
-    offset_ = paced_->now();
+    started_ = false;
 }

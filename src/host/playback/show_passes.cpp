@@ -1,5 +1,7 @@
 #include "host/playback/show_passes.h"
 
+#include <vector>
+
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/core/run_show.h"
@@ -43,11 +45,14 @@ std::string seek_out_of_reach(std::optional<int64_t> seek, int64_t passes) {
 
 int play_show_passes(const ShowPlan& plan, PassHost& host) {
     const CardProfile& card = card_named(plan.card);
-    int status = 0;
-    int64_t first_scan_out = 0; // the number of this pass's first scan-out
-    for (int64_t pass = 1;; ++pass) {
+    std::vector<int64_t> pass_starts{0}; // the number of each pass's first scan-out
+    for (;;) {
+        const auto pass = static_cast<int64_t>(pass_starts.size());
+        const int64_t first_scan_out = pass_starts.back();
         std::unique_ptr<Machine> machine = make_pc(card, host.clock_for_pass(), plan.dpmi);
-        {
+        int status = 0;
+        bool last = false;
+        try {
             const Detaching detaching(host, *machine);
             try {
                 if (plan.install_video_bios) {
@@ -68,14 +73,24 @@ int play_show_passes(const ShowPlan& plan, PassHost& host) {
                 }
                 MachineScope scope(*machine);
                 status = run_show();
+                const bool ended_by_itself = status == 0 && machine->keyboard().struck() == 0;
+                last = !ended_by_itself || pass == plan.passes;
+                if (last) {
+                    host.hold_at_end();
+                }
             } catch (const MachineFault& fault) {
                 throw HostError{EXIT_FATAL, std::string("emulated PC stopped: ") + fault.what()};
             }
+        } catch (const ReplayFrom& replay) {
+            // The pass with that scan-out plays again; the passes after it are to come.
+            while (pass_starts.size() > 1 && pass_starts.back() > replay.scan_out) {
+                pass_starts.pop_back();
+            }
+            continue;
         }
-        const bool ended_by_itself = status == 0 && machine->keyboard().struck() == 0;
-        if (!ended_by_itself || pass == plan.passes) {
+        if (last) {
             return status;
         }
-        first_scan_out += machine->card().scan_outs();
+        pass_starts.push_back(first_scan_out + machine->card().scan_outs());
     }
 }

@@ -34,8 +34,19 @@ class PassHost {
     // one in the show does.
     virtual void attach(Machine& machine) = 0;
     virtual void take(const ScanOut& picture) = 0;
+    // The run's last pass has ended, its machine still there: a host may hold the last
+    // picture here (and throw ReplayFrom).
+    virtual void hold_at_end() {}
     // The pass is over (or failed): `machine` goes.
     virtual void detach(Machine& /*machine*/) {}
+};
+
+// Thrown from the host's side of a pass (a take, a poll, a wait, hold_at_end) to go back to an
+// earlier scan-out: the machine goes and the pass that has `scan_out` plays again on a fresh
+// one, its scan-outs numbered as before. Every play gives the same pictures, so the host sees
+// the run's scan-outs again up to `scan_out`, whatever it makes of them.
+struct ReplayFrom {
+    int64_t scan_out;
 };
 
 // The card named, or HostError 64 naming the cards there are.
@@ -45,6 +56,6 @@ const CardProfile& card_named(const std::string& name);
 std::string seek_out_of_reach(std::optional<int64_t> seek, int64_t passes);
 
 // Plays the show on a fresh emulated PC, again on a fresh one each time it ends by itself (no
-// key struck, status 0) while passes are left. Returns the last pass's exit status; a machine
-// fault is HostError 255, an unknown card HostError 64.
+// key struck, status 0) while passes are left, and a pass again for a ReplayFrom. Returns the last
+// pass's exit status; a machine fault is HostError 255, an unknown card HostError 64.
 int play_show_passes(const ShowPlan& plan, PassHost& host);

@@ -8,6 +8,7 @@
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/file_system.h"
 #include "host/outputs/output_target.h"
 
 NewFolders::~NewFolders() {
@@ -28,7 +29,7 @@ bool NewFolders::make(const std::string& folder) {
 bool NewFolders::make_for(const std::string& folder, const std::string& output) {
     {
         const AtOnceHeld held; // made and registered in one step
-        if (::mkdir(folder.c_str(), 0777) == 0) {
+        if (make_folder(folder)) {
             made_.push_back(folder);
             strays_.emplace_back(Stray::Kind::empty_folder, folder);
             return true;

@@ -14,6 +14,7 @@
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/core/show_length.h"
+#include "host/outputs/file_system.h"
 #include "host/outputs/output_target.h"
 #include "host/png/png_file.h"
 
@@ -121,30 +122,25 @@ PngDirectory::PngDirectory(std::string directory, std::optional<PixelSize> size,
     : directory_(std::move(directory)), size_(size), aspect_(aspect) {
     folders.make(directory_);
     // What stands under a picture's name must be replaceable at the end: found out now.
-    const bool sticky_for_us = [&] {
-        struct stat info {};
-        return ::geteuid() != 0 && ::stat(directory_.c_str(), &info) == 0 &&
-               (info.st_mode & S_ISVTX) != 0 && info.st_uid != ::geteuid();
-    }();
     for (const std::string& name : entries_of(directory_, [](const std::string& name) {
              return is_picture_before(name, SHOW_SCAN_OUTS);
          })) {
         const std::string path = directory_ + "/" + name;
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
+        if (!link_status(path, info)) {
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
             throw HostError{EXIT_CANNOT_CREATE, path + ": is a directory, where a picture goes"};
         }
-        if (sticky_for_us && info.st_uid != ::geteuid()) {
+        if (sticky_folder_forbids(directory_, info.st_uid)) {
             throw HostError{EXIT_CANNOT_CREATE,
                             path + ": cannot be replaced: another user's file in a sticky folder"};
         }
     }
     std::string pattern = directory_ + "/.partial-XXXXXX";
     const AtOnceHeld held; // made and registered in one step
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    if (!make_temporary_folder(pattern)) {
         // The pictures are made in a work folder inside it, no concern of the user's.
         throw HostError{EXIT_CANNOT_CREATE,
                         directory_ + ": " + why_cannot_make(directory_ + "/00000.png", errno)};
@@ -185,8 +181,8 @@ void PngDirectory::stage(AllOrNone& all) {
     // An earlier run's pictures: regular files under names a run gives them, not this run's.
     const std::vector<std::string> earlier = entries_of(directory_, [&](const std::string& name) {
         struct stat info {};
-        return is_picture_before(name, count) &&
-               ::lstat((directory_ + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        return is_picture_before(name, count) && link_status(directory_ + "/" + name, info) &&
+               S_ISREG(info.st_mode);
     });
     const std::string work = work_.path();
     for (const std::string& name : names_) {

@@ -3,47 +3,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "host/console/signals.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
-
-extern char** environ;
+#include "host/record/program_start.h"
 
 namespace {
-// The dispositions trails changes that a child must not inherit.
-void reset_signals(posix_spawnattr_t& attributes) {
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGQUIT}) {
-        sigaddset(&defaults, s);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETPGROUP);
-}
-
 // Half a second of frames: more than ffmpeg needs to start up.
 constexpr size_t QUEUED_FRAMES = 35;
 // After an interrupt: how long an encoder may take no frame (or, its input closed, not end)
 // before it is stopped. Encoding the frames still queued takes well under a second.
 constexpr auto STUCK_AFTER = std::chrono::seconds(5);
-
-void pause_briefly() {
-    const timespec ten_ms{0, 10'000'000};
-    nanosleep(&ten_ms, nullptr);
-}
 } // namespace
 
 FfmpegProcess::~FfmpegProcess() {
@@ -57,47 +30,27 @@ void FfmpegProcess::start(const std::vector<std::string>& arguments, bool reads_
     if (messages_ != nullptr) {
         std::fclose(messages_);
     }
-    messages_ = std::tmpfile();
+    messages_ = make_messages_file();
     if (messages_ == nullptr) {
         fail(EXIT_WRITE_FAILED,
              std::string("cannot keep ffmpeg's messages: ") + std::strerror(errno));
     }
     int pipe_ends[2] = {-1, -1};
-    if (reads_input && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    if (reads_input && make_pipe(pipe_ends) != 0) {
         fail(EXIT_WRITE_FAILED,
              std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno));
     }
-    std::vector<std::string> argv_strings{"ffmpeg"};
-    argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& s : argv_strings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (reads_input) {
-        posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_adddup2(&actions, output >= 0 ? output : fileno(messages_),
-                                     STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fileno(messages_), STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    reset_signals(attributes);
+    std::vector<std::string> argv{"ffmpeg"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     int result = 0;
     {
         const AtOnceHeld held; // started and registered in one step
-        result = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+        result = start_program(argv, reads_input ? pipe_ends[0] : -1,
+                               output >= 0 ? output : fileno(messages_), fileno(messages_), pid_);
         if (result == 0) {
             group_ = Stray(pid_);
         }
     }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
     if (reads_input) {
         ::close(pipe_ends[0]);
     }
@@ -228,7 +181,7 @@ void FfmpegProcess::finish() {
         kill();
         feeder_failure_.rethrow();
     }
-    int status = 0;
+    ProgramEnd end;
     for (;;) {
         if (read_input) {
             // Its input is closed: what is left is a moment's work, unless it is stuck.
@@ -237,15 +190,14 @@ void FfmpegProcess::finish() {
         } else {
             stop_if_asked();
         }
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            group_.release();
-            break;
-        }
-        if (done < 0 && errno != EINTR) {
+        if (!look_for_end(pid_, end)) {
             group_.release();
             pid_ = -1;
             fail(EXIT_WRITE_FAILED, std::string("lost track of ffmpeg: ") + std::strerror(errno));
+        }
+        if (end.ended) {
+            group_.release();
+            break;
         }
         pause_briefly();
     }
@@ -253,12 +205,12 @@ void FfmpegProcess::finish() {
     // At this log level ffmpeg says nothing unless something failed, and some failures (a
     // file that cannot be closed) still end with status 0.
     const std::string message = first_message();
-    if (WIFSIGNALED(status)) {
-        fail(EXIT_WRITE_FAILED, "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)) +
-                                    " (" + ::strsignal(WTERMSIG(status)) + ")" +
+    if (end.killed) {
+        fail(EXIT_WRITE_FAILED, "ffmpeg was killed by signal " + std::to_string(end.signal) + " (" +
+                                    end.signal_name + ")" +
                                     (message.empty() ? std::string() : ": " + message));
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !message.empty()) {
+    if (end.code != 0 || !message.empty()) {
         fail(EXIT_WRITE_FAILED,
              "ffmpeg failed" + (message.empty() ? std::string() : ": " + message));
     }
@@ -289,8 +241,7 @@ void FfmpegProcess::kill() {
     if (pid_ > 0) {
         // Killed first, so that a feeder blocked in a write is released; as a group, so that
         // nothing it started keeps the pipe open.
-        ::kill(-pid_, SIGKILL);
-        ::kill(pid_, SIGKILL);
+        kill_program(pid_);
     }
     {
         std::lock_guard lock(mutex_);
@@ -298,9 +249,7 @@ void FfmpegProcess::kill() {
     }
     stop_feeding();
     if (pid_ > 0) {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        wait_for_killed(pid_);
         group_.release();
         pid_ = -1;
     }

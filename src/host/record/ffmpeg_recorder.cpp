@@ -12,6 +12,7 @@
 #include "host/console/status_line.h"
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/outputs/file_system.h"
 #include "host/outputs/output_target.h"
 #include "host/outputs/standard_output.h"
 
@@ -39,7 +40,7 @@ Stray make_work_directory(const OutputFile& file) {
         pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/trails-XXXXXX";
     }
     const AtOnceHeld held; // made and registered in one step
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    if (!make_temporary_folder(pattern)) {
         throw HostError{EXIT_CANNOT_CREATE, pattern + ": " + std::strerror(errno)};
     }
     return Stray(Stray::Kind::folder, pattern);
@@ -78,9 +79,11 @@ FfmpegRecorder::~FfmpegRecorder() {
 
 std::vector<std::string> FfmpegRecorder::input_arguments(const ScanOut& first) const {
     const int rate = static_cast<int>(SCAN_OUTS_PER_SECOND / selection_.step);
-    // The words are 0x00RRGGBB in memory order blue, green, red, unused: bgr0. Called bgra,
-    // the zero byte would be an alpha of 0, and a GIF would come out wholly transparent.
-    static_assert(std::endian::native == std::endian::little, "the frames go out as they lie");
+    // The 0x00RRGGBB words go out as they lie: bytes blue, green, red, unused on a little-endian
+    // host (bgr0), the other way round on a big-endian one. Called bgra, the zero byte would be
+    // an alpha of 0, and a GIF would come out wholly transparent.
+    constexpr const char* pixel_format =
+        std::endian::native == std::endian::little ? "bgr0" : "0rgb";
     return {"-hide_banner",
             "-nostdin",
             "-loglevel",
@@ -88,7 +91,7 @@ std::vector<std::string> FfmpegRecorder::input_arguments(const ScanOut& first) c
             "-f",
             "rawvideo",
             "-pixel_format",
-            "bgr0",
+            pixel_format,
             "-video_size",
             size_text(first.width, first.height),
             "-framerate",

@@ -1,4 +1,5 @@
 #include "host/terminal/terminal_view.h"
+#include "host/terminal/open_terminal.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,11 +10,16 @@
 #include "host/console/signals.h"
 #include "host/input/keys.h"
 #include "host/terminal/terminal_screen.h"
+#include "host/terminal/terminal_timeline.h"
 
 namespace {
 // How long a frame that is being written may take to finish once the view is closing.
 constexpr auto CLOSING_GRACE = std::chrono::milliseconds(300);
 } // namespace
+
+std::unique_ptr<View> open_terminal(Ratio aspect) {
+    return TerminalView::open(aspect);
+}
 
 std::unique_ptr<TerminalView> TerminalView::open(Ratio aspect) {
     const TerminalColours colours = terminal_screen::open();
@@ -71,7 +77,10 @@ CellLayout TerminalView::current_layout() {
             size.ws_col = 80;
             size.ws_row = 24;
         }
-        layout_ = fit_cells(size.ws_col, size.ws_row, aspect_);
+        // The bottom row is the timeline's, where there is a row to spare.
+        const int picture_rows = size.ws_row > 1 ? size.ws_row - 1 : size.ws_row;
+        layout_ = fit_cells(size.ws_col, picture_rows, aspect_);
+        screen_ = {size.ws_col, size.ws_row};
         layout_known_ = true;
     }
     return layout_;
@@ -101,7 +110,17 @@ void TerminalView::show(const ScanOut& picture) {
         newest_width_ = picture.width;
         newest_height_ = picture.height;
         newest_layout_ = layout;
+        newest_screen_ = screen_;
         fresh_ = true;
+    }
+    wake_.notify_one();
+}
+
+void TerminalView::show_status(const PlaybackStatus& status) {
+    {
+        std::lock_guard lock(mutex_);
+        newest_status_ = status;
+        status_fresh_ = true;
     }
     wake_.notify_one();
 }
@@ -159,25 +178,54 @@ void TerminalView::write_frames() {
     int width = 0;
     int height = 0;
     CellLayout layout;
+    PixelSize screen;
+    PlaybackStatus status;
+    bool have_status = false;
     CellPicture shown;
     std::string bytes;
+    std::string timeline;
+    std::string timeline_shown;
     for (;;) {
+        bool new_picture = false;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return fresh_ || stopping_; });
+            wake_.wait(lock, [this] { return fresh_ || status_fresh_ || stopping_; });
             if (stopping_) {
                 return;
             }
-            picture.swap(newest_);
-            width = newest_width_;
-            height = newest_height_;
-            layout = newest_layout_;
-            fresh_ = false;
+            if (fresh_) {
+                picture.swap(newest_);
+                width = newest_width_;
+                height = newest_height_;
+                layout = newest_layout_;
+                screen = newest_screen_;
+                fresh_ = false;
+                new_picture = true;
+            }
+            if (status_fresh_) {
+                status = newest_status_;
+                have_status = true;
+                status_fresh_ = false;
+            }
         }
-        const CellPicture cells = cells_of(picture.data(), width, height, layout, colours_);
         bytes.clear();
-        encode_cells(shown, cells, bytes);
-        if (!write_out(bytes)) {
+        if (new_picture) {
+            // A new layout clears the screen, the timeline's row too.
+            if (!(shown.layout == layout) || shown.pixels.pixels.empty()) {
+                timeline_shown.clear();
+            }
+            encode_cells(shown, cells_of(picture.data(), width, height, layout, colours_), bytes);
+        }
+        // Only under a picture: the timeline's row is the one below it.
+        if (have_status && !shown.pixels.pixels.empty() && screen.height > layout.rows) {
+            timeline = timeline_row(status, screen.width);
+            if (timeline != timeline_shown) {
+                bytes += "\033[" + std::to_string(screen.height) + ";1H";
+                bytes += timeline;
+                timeline_shown = timeline;
+            }
+        }
+        if (!bytes.empty() && !write_out(bytes)) {
             return;
         }
     }

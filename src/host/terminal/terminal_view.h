@@ -32,6 +32,9 @@ class TerminalView final : public View {
     // None for the key list, which would be too small to read in character cells.
     std::span<const Hotkey> hotkeys() const override { return {}; }
     void mode_changed(bool graphics) override;
+    // Playback's status and the timeline, as text on the bottom row.
+    bool shows_status() const override { return true; }
+    void show_status(const PlaybackStatus& status) override;
     // The card went back to text mode: the terminal's own screen returns, so that what the
     // program writes now stays to be read.
     void leave_picture();
@@ -59,10 +62,14 @@ class TerminalView final : public View {
     int newest_width_ = 0;
     int newest_height_ = 0;
     CellLayout newest_layout_;
+    PixelSize newest_screen_; // in cells
+    PlaybackStatus newest_status_;
     bool fresh_ = false;
+    bool status_fresh_ = false;
     bool stopping_ = false;
 
     CellLayout layout_;
+    PixelSize screen_; // the terminal's columns and rows
     bool layout_known_ = false;
     bool showing_ = false;
     bool input_closed_ = false;

@@ -5,6 +5,7 @@
 
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
+#include "host/core/show_length.h"
 #include "host/hashing/frame_hash.h"
 #include "host/playback/playback_clock.h"
 #include "host/playback/show_passes.h"
@@ -25,6 +26,9 @@ PlaybackSettings playback_settings(const PagePlaySettings& settings) {
     PlaybackSettings playback;
     playback.seek = settings.seek;
     playback.start_paused = settings.start_paused;
+    if (settings.passes > 0) {
+        playback.last_scan_out = SHOW_SCAN_OUTS * settings.passes - 1;
+    }
     return playback;
 }
 
@@ -64,6 +68,8 @@ class PagePlayer final : public PassHost {
         page_scan_out(picture.index, hash, page_monotonic_ms() - started);
         watching_.take(picture);
     }
+
+    void hold_at_end() override { watching_.hold_at_end(); }
 
     void detach(Machine& /*machine*/) override { keyboard_ = nullptr; }
 

@@ -80,8 +80,13 @@ void widen_row(const uint32_t* source, uint32_t* out, int width, int factor) {
     }
 }
 
-constexpr Hotkey WINDOW_HOTKEYS[] = {Hotkey::pause,  Hotkey::step,       Hotkey::screenshot,
-                                     Hotkey::record, Hotkey::fullscreen, Hotkey::help};
+constexpr Hotkey WINDOW_HOTKEYS[] = {
+    Hotkey::pause,       Hotkey::step,           Hotkey::step_back,
+    Hotkey::back_second, Hotkey::forward_second, Hotkey::previous_scene,
+    Hotkey::next_scene,  Hotkey::to_start,       Hotkey::scene_1,
+    Hotkey::scene_2,     Hotkey::scene_3,        Hotkey::scene_4,
+    Hotkey::slower,      Hotkey::faster,         Hotkey::screenshot,
+    Hotkey::record,      Hotkey::fullscreen,     Hotkey::help};
 } // namespace
 
 std::unique_ptr<View> open_window(const WindowSettings& settings) {
@@ -142,6 +147,9 @@ SdlWindow::~SdlWindow() {
     }
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
+    }
+    if (layer_texture_ != nullptr) {
+        SDL_DestroyTexture(layer_texture_);
     }
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
@@ -272,6 +280,7 @@ void SdlWindow::draw_on_surface(bool whole_window) {
     if (crt_scale_) {
         draw_crt_rows(surface, whole_window, changed);
     }
+    draw_layer_rows(surface, changed);
     finish_streaming_copies();
     SDL_UnlockSurface(surface);
     if (whole_window) {
@@ -359,6 +368,7 @@ void SdlWindow::present_with_renderer() {
             SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         }
     }
+    present_layer_with_renderer(width, height);
     SDL_RenderPresent(renderer_);
 }
 
@@ -386,8 +396,9 @@ void SdlWindow::take_events(std::vector<ViewEvent>& events) {
         case SDL_KEYDOWN: {
             const SDL_Keysym& key = event.key.keysym;
             if (const auto host_key = hotkey_for_usb_usage(key.scancode, modifiers(key))) {
-                // A held key repeats only the step, so that holding it plays slowly.
-                if (event.key.repeat == 0 || *host_key == Hotkey::step) {
+                // A held key repeats only the steps, so that holding one plays slowly.
+                if (event.key.repeat == 0 || *host_key == Hotkey::step ||
+                    *host_key == Hotkey::step_back) {
                     events.push_back({ViewEvent::Kind::hotkey, 0, *host_key});
                 }
                 break;
@@ -397,11 +408,27 @@ void SdlWindow::take_events(std::vector<ViewEvent>& events) {
             }
             break;
         }
+        case SDL_MOUSEMOTION:
+            events.push_back(
+                ViewEvent::pointer(ViewEvent::Kind::pointer_moved, event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                events.push_back(ViewEvent::pointer(event.type == SDL_MOUSEBUTTONDOWN
+                                                        ? ViewEvent::Kind::pointer_pressed
+                                                        : ViewEvent::Kind::pointer_released,
+                                                    event.button.x, event.button.y));
+            }
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 layout_changed_ = true;
                 redraw = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+                // The pointer is on nothing of the window's any more.
+                events.push_back(ViewEvent::pointer(ViewEvent::Kind::pointer_moved, -1, -1));
             }
             break;
         default:
@@ -415,4 +442,142 @@ void SdlWindow::take_events(std::vector<ViewEvent>& events) {
 
 std::span<const Hotkey> SdlWindow::hotkeys() const {
     return WINDOW_HOTKEYS;
+}
+
+PixelSize SdlWindow::overlay_size() const {
+    PixelSize size;
+    if (renderer_ != nullptr) {
+        SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
+    } else {
+        SDL_GetWindowSize(window_, &size.width, &size.height);
+    }
+    return size;
+}
+
+void SdlWindow::show_overlay(const OverlayLayer* layer) {
+    layer_ = layer;
+    if (fullscreen_cursor_hidden()) {
+        // The pointer shows while there is something of the watcher's to point at.
+        SDL_ShowCursor(layer != nullptr ? SDL_ENABLE : SDL_DISABLE);
+    }
+    if (synchronised()) {
+        return; // drawn with the next present
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || layout_changed_) {
+        draw_on_surface(true);
+        return;
+    }
+    std::vector<SDL_Rect> changed;
+    SDL_LockSurface(surface);
+    draw_layer_rows(surface, changed);
+    finish_streaming_copies();
+    SDL_UnlockSurface(surface);
+    if (!changed.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+    }
+}
+
+bool SdlWindow::fullscreen_cursor_hidden() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlWindow::picture_window_row(int y, int surface_width, uint32_t* out) {
+    std::fill_n(out, surface_width, 0u);
+    const Placement& at = placement_;
+    if (picture_width_ == 0 || y < at.y || y >= at.y + at.height || at.x < 0 ||
+        at.x + at.width > surface_width) {
+        return;
+    }
+    uint32_t* span = out + at.x;
+    if (crt_scale_) {
+        const int card_row_height = MONITOR_LINES_PER_CARD_LINE * crt_scale_->rows;
+        const int card_y = std::min((y - at.y) / card_row_height, picture_height_ - 1);
+        dark_row_.resize(static_cast<size_t>(at.width));
+        window_row_.resize(static_cast<size_t>(at.width));
+        crt_lines(last_picture_.data() + static_cast<size_t>(card_y) * picture_width_,
+                  picture_width_, crt_scale_->columns, window_row_.data(), dark_row_.data());
+        const bool bright = (y - at.y) % card_row_height < crt_scale_->rows;
+        std::copy_n(bright ? window_row_.data() : dark_row_.data(), at.width, span);
+        return;
+    }
+    const int source_row = (y - at.y) * picture_height_ / at.height;
+    const uint32_t* source =
+        last_picture_.data() + static_cast<size_t>(source_row) * picture_width_;
+    for (int x = 0; x < picture_width_; ++x) {
+        for (int repeat = column_repeats_[static_cast<size_t>(x)]; repeat > 0; --repeat) {
+            *span++ = source[x];
+        }
+    }
+}
+
+void SdlWindow::write_window_row(SDL_Surface* surface, int y, const uint32_t* row) {
+    uint8_t* out = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    const bool native = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                        surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+    if (native) {
+        copy_streaming(reinterpret_cast<uint32_t*>(out), row, static_cast<size_t>(surface->w));
+    } else {
+        SDL_ConvertPixels(surface->w, 1, SDL_PIXELFORMAT_RGB888, row, surface->w * 4,
+                          surface->format->format, out, surface->pitch);
+    }
+}
+
+void SdlWindow::draw_layer_rows(SDL_Surface* surface, std::vector<SDL_Rect>& changed) {
+    const bool fits = layer_ != nullptr && layer_->pixels.width == surface->w &&
+                      layer_->pixels.height == surface->h;
+    if (layer_drawn_.empty() && !fits) {
+        return;
+    }
+    std::vector<bool> rows(static_cast<size_t>(surface->h), false);
+    const auto mark = [&](const Placement& area) {
+        for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, surface->h); ++y) {
+            rows[static_cast<size_t>(y)] = true;
+        }
+    };
+    std::for_each(layer_drawn_.begin(), layer_drawn_.end(), mark);
+    layer_drawn_.clear();
+    if (fits) {
+        std::for_each(layer_->areas.begin(), layer_->areas.end(), mark);
+        layer_drawn_ = layer_->areas;
+    }
+    layer_row_.resize(static_cast<size_t>(surface->w));
+    for (int y = 0; y < surface->h; ++y) {
+        if (!rows[static_cast<size_t>(y)]) {
+            continue;
+        }
+        picture_window_row(y, surface->w, layer_row_.data());
+        if (fits) {
+            blend_layer_row(*layer_, y, layer_row_.data());
+        }
+        write_window_row(surface, y, layer_row_.data());
+        if (!changed.empty() && changed.back().x == 0 && changed.back().w == surface->w &&
+            changed.back().y + changed.back().h == y) {
+            ++changed.back().h;
+        } else {
+            changed.push_back({0, y, surface->w, 1});
+        }
+    }
+}
+
+void SdlWindow::present_layer_with_renderer(int width, int height) {
+    if (layer_ == nullptr || layer_->pixels.width != width || layer_->pixels.height != height) {
+        return;
+    }
+    if (layer_texture_ != nullptr &&
+        (layer_texture_size_.width != width || layer_texture_size_.height != height)) {
+        SDL_DestroyTexture(layer_texture_);
+        layer_texture_ = nullptr;
+    }
+    if (layer_texture_ == nullptr) {
+        layer_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (layer_texture_ == nullptr) {
+            return;
+        }
+        SDL_SetTextureBlendMode(layer_texture_, SDL_BLENDMODE_BLEND);
+        layer_texture_size_ = {width, height};
+    }
+    SDL_UpdateTexture(layer_texture_, nullptr, layer_->pixels.pixels.data(), width * 4);
+    SDL_RenderCopy(renderer_, layer_texture_, nullptr, nullptr);
 }

@@ -36,6 +36,9 @@ class SdlWindow final : public View {
     bool presents_at_refresh() const override { return synchronised(); }
     void present_at_refresh() override;
     void toggle_fullscreen() override;
+    // The window's own pixels; the layer goes over the picture and the black around it.
+    PixelSize overlay_size() const override;
+    void show_overlay(const OverlayLayer* layer) override;
 
     bool synchronised() const { return renderer_ != nullptr; }
     SDL_Window* sdl_window() const { return window_; }
@@ -46,6 +49,13 @@ class SdlWindow final : public View {
     void draw_on_surface(bool whole_window);
     void draw_crt_rows(SDL_Surface* surface, bool whole_window, std::vector<SDL_Rect>& changed);
     void present_with_renderer();
+    void present_layer_with_renderer(int width, int height);
+    // Window row `y` as the picture and the black around it make it, `surface_width` words.
+    void picture_window_row(int y, int surface_width, uint32_t* out);
+    // Draws anew the rows the layer covers now or covered when last drawn, with it on top.
+    void draw_layer_rows(SDL_Surface* surface, std::vector<SDL_Rect>& changed);
+    void write_window_row(SDL_Surface* surface, int y, const uint32_t* row);
+    bool fullscreen_cursor_hidden() const;
 
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;
@@ -65,4 +75,9 @@ class SdlWindow final : public View {
     int texture_width_ = 0;
     int texture_height_ = 0;
     bool closed_ = false;
+    const OverlayLayer* layer_ = nullptr;  // the watcher's, over the picture
+    std::vector<Placement> layer_drawn_;   // the areas the layer had when last drawn
+    std::vector<uint32_t> layer_row_;      // one window row with the layer on it
+    SDL_Texture* layer_texture_ = nullptr; // with a renderer: the layer, blended over
+    PixelSize layer_texture_size_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -53,4 +54,8 @@ int write_to_reader(int descriptor, const void* data, size_t bytes, const std::s
         }
     }
     return 0;
+}
+
+void set_non_blocking(int descriptor) {
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
 }

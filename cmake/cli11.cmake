@@ -1,0 +1,16 @@
+# CLI11, header-only: the target's own package where there is one, else (a cross build) the
+# build machine's headers, copied apart so that none of its other headers reach the compiler.
+find_package(CLI11 CONFIG QUIET)
+if(NOT CLI11_FOUND AND CMAKE_CROSSCOMPILING)
+  find_path(TRAILS_CLI11_INCLUDE_DIR CLI/CLI.hpp NO_CMAKE_FIND_ROOT_PATH)
+  if(TRAILS_CLI11_INCLUDE_DIR)
+    set(cli11_copy ${PROJECT_BINARY_DIR}/cli11-headers)
+    file(COPY ${TRAILS_CLI11_INCLUDE_DIR}/CLI DESTINATION ${cli11_copy})
+    add_library(CLI11::CLI11 INTERFACE IMPORTED)
+    target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${cli11_copy})
+    set(CLI11_FOUND TRUE)
+  endif()
+endif()
+if(NOT CLI11_FOUND)
+  message(FATAL_ERROR "CLI11 not found (Debian: libcli11-dev)")
+endif()

@@ -1,0 +1,22 @@
+#include "host/playback/recent_pictures.h"
+
+#include <algorithm>
+
+RecentPictures::RecentPictures(int capacity) : slots_(static_cast<size_t>(std::max(capacity, 0))) {}
+
+void RecentPictures::keep(const ScanOut& picture) {
+    if (slots_.empty() || picture.index < 0) {
+        return;
+    }
+    Slot& slot = slots_[static_cast<size_t>(picture.index % capacity())];
+    copy_picture(picture, slot.picture);
+    slot.index = picture.index;
+}
+
+const Picture* RecentPictures::find(int64_t index) const {
+    if (slots_.empty() || index < 0) {
+        return nullptr;
+    }
+    const Slot& slot = slots_[static_cast<size_t>(index % capacity())];
+    return slot.index == index ? &slot.picture : nullptr;
+}
