@@ -35,8 +35,8 @@ BROWSER_TEST_PACKAGES := chromium
 run: build
 	./scripts/play
 
-# Each build runs the checks it adds: the default build every test (a trimmed build inside another
-# project and two identical builds among them); the sanitizers' builds the tests again,
+# Each build runs the checks it adds: the default build every test (the trimmed program built
+# twice inside another project, identical, among them); the sanitizers' builds the tests again,
 # instrumented (the address sanitizer's with clang; the thread sanitizer's only those of the
 # program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
