@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Serves a built site folder and prints its address: `serve-web.mjs [--host ADDR] [DIR] [PORT]`
 // (by default the site `make web` builds, on 127.0.0.1, port 8000, or any free port when that
-// is taken). The files are served by serve-static (scripts/ensure-npm-packages installs it into
-// build-web/npm, or the folder TRAILS_NPM_DIR names). The browser tests start it too.
+// is taken). The files are served by serve-static, compressed (brotli or gzip, as the browser
+// accepts) by compression (scripts/ensure-npm-packages installs both into build-web/npm, or the
+// folder TRAILS_NPM_DIR names). The browser tests start it too.
 import { stat } from "node:fs/promises";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
@@ -16,6 +17,7 @@ const npmDir = process.env.TRAILS_NPM_DIR ?? join(here, "..", "build-web", "npm"
 const require = createRequire(join(npmDir, "package.json"));
 const serveStatic = require("serve-static");
 const finalhandler = require("finalhandler");
+const compression = require("compression");
 
 const DEFAULT_PORT = 8000;
 export const DEFAULT_HOST = "127.0.0.1";
@@ -25,6 +27,8 @@ export const DEFAULT_HOST = "127.0.0.1";
 // and never sniffed for another.
 export async function serveSite(directory, port = 0, host = DEFAULT_HOST) {
   const files = serveStatic(resolve(directory), { dotfiles: "ignore", redirect: false });
+  // The program and the scripts are text-like: compressed they are a third as large.
+  const compress = compression();
   const server = createServer((request, response) => {
     response.setHeader("X-Content-Type-Options", "nosniff");
     if (request.method !== "GET" && request.method !== "HEAD") {
@@ -38,11 +42,13 @@ export async function serveSite(directory, port = 0, host = DEFAULT_HOST) {
       done(Object.assign(new Error("bad request target"), { status: 400 }));
       return;
     }
-    try {
-      files(request, response, done);
-    } catch (error) {
-      done(Object.assign(error, { status: 400 }));
-    }
+    compress(request, response, () => {
+      try {
+        files(request, response, done);
+      } catch (error) {
+        done(Object.assign(error, { status: 400 }));
+      }
+    });
   });
   await new Promise((listening, failed) => {
     server.once("error", failed);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -77,7 +79,27 @@ bool cell_within(const int32_t* cell, int left, int right, int top, int bottom) 
            (down <= static_cast<uint32_t>(bottom - top));
 }
 
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+// The SSE2 form below in WebAssembly's vectors. Its conversion saturates and makes a NaN 0, so a
+// NaN lane is made -1, outside every bound, as SSE2's INT32_MIN is.
+void move_record(Particle& particle, int32_t* cell_to) {
+    const v128_t record = wasm_v128_load(&particle.x);
+    const v128_t cell = wasm_i32x4_trunc_sat_f32x4(record);
+    const int p =
+        wasm_i32x4_extract_lane(cell, 1) * SCREEN_WIDTH + wasm_i32x4_extract_lane(cell, 0);
+    const v128_t here = wasm_f64x2_splat(PlasmaField[p]);
+    const v128_t neighbours = wasm_f64x2_make(PlasmaField[p - 1], PlasmaField[p - SCREEN_WIDTH]);
+    const v128_t speeds = wasm_f64x2_add(
+        wasm_f64x2_promote_low_f32x4(wasm_i64x2_shuffle(record, record, 1, 1)),
+        wasm_f64x2_mul(wasm_f64x2_sub(here, neighbours), wasm_f64x2_splat(SLOPE_SCALE)));
+    const v128_t velocity = wasm_f32x4_demote_f64x2_zero(speeds);
+    const v128_t position = wasm_f32x4_add(record, velocity);
+    wasm_v128_store(&particle.x, wasm_i64x2_shuffle(position, velocity, 0, 2));
+    const v128_t moved_to = wasm_v128_or(wasm_i32x4_trunc_sat_f32x4(position),
+                                         wasm_v128_not(wasm_f32x4_eq(position, position)));
+    wasm_v128_store64_lane(cell_to, moved_to, 0);
+}
+#elif defined(__SSE2__)
 // The record as one vector of x, y, vx, vy: each lane gets the operations a single value would,
 // with the same results, and one instruction serves both coordinates.
 void move_record(Particle& particle, int32_t* cell_to) {

@@ -13,7 +13,9 @@ BlurForm fastest_blur() {
         return blur_avx2;
     }
 #endif
-#if TRAILS_BLUR_SSE2
+#if TRAILS_BLUR_WASM
+    return blur_wasm;
+#elif TRAILS_BLUR_SSE2
     return blur_sse2;
 #else
     return blur_portable;

@@ -29,6 +29,11 @@ void blur_portable(uint32_t* pixels);
 void blur_sse2(uint32_t* pixels);
 #endif
 
+#if defined(__wasm_simd128__)
+#define TRAILS_BLUR_WASM 1
+void blur_wasm(uint32_t* pixels);
+#endif
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TRAILS_BLUR_AVX2 1
 // Only where processor_has_avx2().

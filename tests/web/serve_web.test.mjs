@@ -4,15 +4,22 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { request as httpRequest } from "node:http";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
 const sourceDir = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
 const SECRET = "not part of the site";
+// Large enough to be worth compressing.
+const PROGRAM = Buffer.concat([
+  Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]),
+  Buffer.from("the show's code ".repeat(1024)),
+]);
 
 let scratch;
 let site;
@@ -21,7 +28,7 @@ before(async () => {
   site = join(scratch, "site");
   await mkdir(site);
   await writeFile(join(site, "index.html"), "<!doctype html><title>the show</title>\n");
-  await writeFile(join(site, "trails.wasm"), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+  await writeFile(join(site, "trails.wasm"), PROGRAM);
   await writeFile(join(site, "page.js"), "export {};\n");
   await writeFile(join(site, ".hidden"), SECRET);
   await writeFile(join(scratch, "outside.txt"), SECRET);
@@ -131,6 +138,43 @@ test("the site's files come with their types, never sniffed", async () => {
     }
     const post = await fetch(server.address, { method: "POST", body: "x" });
     assert.equal(post.status, 405);
+  } finally {
+    await server.stop();
+  }
+});
+
+// The raw answer, as sent: fetch() would undo the compression.
+function get(address, path, headers) {
+  return new Promise((answered, failed) => {
+    httpRequest(new URL(path, address), { headers }, (response) => {
+      const chunks = [];
+      response.on("data", (chunk) => chunks.push(chunk));
+      response.on("end", () => answered({ headers: response.headers, body: Buffer.concat(chunks) }));
+    })
+      .on("error", failed)
+      .end();
+  });
+}
+
+test("the program comes compressed as the browser accepts it, and as it is otherwise", async () => {
+  const server = await startServer();
+  try {
+    const cases = [
+      ["gzip, deflate, br", "br", brotliDecompressSync],
+      ["gzip", "gzip", gunzipSync],
+      [undefined, undefined, (body) => body],
+    ];
+    for (const [accepted, encoding, decode] of cases) {
+      const headers = accepted ? { "accept-encoding": accepted } : {};
+      const answer = await get(server.address, "trails.wasm", headers);
+      assert.equal(answer.headers["content-encoding"], encoding, accepted);
+      assert.equal(answer.headers["content-type"], "application/wasm", accepted);
+      assert.match(answer.headers.vary ?? "", /accept-encoding/i, accepted);
+      assert.ok(decode(answer.body).equals(PROGRAM), accepted);
+      if (encoding) {
+        assert.ok(answer.body.length < PROGRAM.length / 4, accepted);
+      }
+    }
   } finally {
     await server.stop();
   }

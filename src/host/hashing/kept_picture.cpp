@@ -4,7 +4,9 @@
 
 #include "host/hashing/fnv1a.h"
 
-#if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -20,17 +22,16 @@ bool run_kept(const KeptPicture& picture, size_t run) {
     return (picture.kept_runs[run / 64] >> (run % 64) & 1) != 0;
 }
 
-// One picture's hash as it goes, as if no word had a top byte, and the bits its words had.
+// One picture's hash as it goes, as if no word had a top byte. Whether one has is found while
+// the picture is kept: here it would take a register of each chain.
 struct Chain {
     explicit Chain(const KeptPicture& picture) : next(picture.kept.data()) {}
     uint64_t hash = fnv1a::OFFSET_BASIS;
-    uint32_t seen = 0;
     const uint32_t* next;
 
     void take(size_t words) {
         for (size_t i = 0; i < words; ++i) {
             hash = fnv1a::hash_word_without_top_byte(hash, next[i]);
-            seen |= next[i];
         }
         next += words;
     }
@@ -41,7 +42,6 @@ struct Chain {
             hash *= PRIME_FOR_A_BLACK_RUN;
         }
     }
-    bool had_top_bytes() const { return seen >> 24 != 0; }
 };
 
 uint64_t hash_in_full(const KeptPicture& picture) {
@@ -64,7 +64,7 @@ uint64_t hash_in_full(const KeptPicture& picture) {
 }
 
 uint64_t finished(const Chain& chain, const KeptPicture& picture) {
-    return chain.had_top_bytes() ? hash_in_full(picture) : chain.hash;
+    return picture.top_bytes ? hash_in_full(picture) : chain.hash;
 }
 
 // Four independent chains so that their multiplications overlap, each in a variable of its own
@@ -96,10 +96,6 @@ void hash_four_side_by_side(const KeptPicture* const* pictures, uint64_t* hashes
             c1.hash = fnv1a::hash_word_without_top_byte(c1.hash, w1[i]);
             c2.hash = fnv1a::hash_word_without_top_byte(c2.hash, w2[i]);
             c3.hash = fnv1a::hash_word_without_top_byte(c3.hash, w3[i]);
-            c0.seen |= w0[i];
-            c1.seen |= w1[i];
-            c2.seen |= w2[i];
-            c3.seen |= w3[i];
         }
         c0.next += k0 ? WORDS_PER_RUN : 0;
         c1.next += k1 ? WORDS_PER_RUN : 0;
@@ -120,9 +116,32 @@ void hash_four_side_by_side(const KeptPicture* const* pictures, uint64_t* hashes
 // A worker on another processor reads the copy once: stores that bypass the caches leave the
 // show's own data in this processor's caches.
 uint32_t* keep_runs(const uint32_t* from, size_t runs, uint32_t* to,
-                    std::vector<uint64_t>& kept_runs) {
-#if defined(__SSE2__)
+                    std::vector<uint64_t>& kept_runs, uint32_t& seen) {
+#if defined(__wasm_simd128__)
+    v128_t all = wasm_i32x4_splat(0);
+    for (size_t run = 0; run < runs; ++run, from += WORDS_PER_RUN) {
+        const v128_t a = wasm_v128_load(from);
+        const v128_t b = wasm_v128_load(from + 4);
+        const v128_t c = wasm_v128_load(from + 8);
+        const v128_t d = wasm_v128_load(from + 12);
+        const v128_t any = wasm_v128_or(wasm_v128_or(a, b), wasm_v128_or(c, d));
+        all = wasm_v128_or(all, any);
+        if (!wasm_v128_any_true(any)) {
+            continue;
+        }
+        wasm_v128_store(to, a);
+        wasm_v128_store(to + 4, b);
+        wasm_v128_store(to + 8, c);
+        wasm_v128_store(to + 12, d);
+        to += WORDS_PER_RUN;
+        kept_runs[run / 64] |= uint64_t{1} << (run % 64);
+    }
+    seen |=
+        static_cast<uint32_t>(wasm_i32x4_extract_lane(all, 0) | wasm_i32x4_extract_lane(all, 1) |
+                              wasm_i32x4_extract_lane(all, 2) | wasm_i32x4_extract_lane(all, 3));
+#elif defined(__SSE2__)
     const bool aligned = reinterpret_cast<uintptr_t>(to) % 16 == 0;
+    __m128i all = _mm_setzero_si128();
     for (size_t run = 0; run < runs; ++run, from += WORDS_PER_RUN) {
         const auto* source = reinterpret_cast<const __m128i*>(from);
         const __m128i a = _mm_loadu_si128(source);
@@ -130,6 +149,7 @@ uint32_t* keep_runs(const uint32_t* from, size_t runs, uint32_t* to,
         const __m128i c = _mm_loadu_si128(source + 2);
         const __m128i d = _mm_loadu_si128(source + 3);
         const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        all = _mm_or_si128(all, any);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF) {
             continue;
         }
@@ -149,12 +169,16 @@ uint32_t* keep_runs(const uint32_t* from, size_t runs, uint32_t* to,
         kept_runs[run / 64] |= uint64_t{1} << (run % 64);
     }
     _mm_sfence();
+    all = _mm_or_si128(all, _mm_shuffle_epi32(all, 0x4E));
+    all = _mm_or_si128(all, _mm_shuffle_epi32(all, 0xB1));
+    seen |= static_cast<uint32_t>(_mm_cvtsi128_si32(all));
 #else
     for (size_t run = 0; run < runs; ++run, from += WORDS_PER_RUN) {
         uint32_t any = 0;
         for (size_t i = 0; i < WORDS_PER_RUN; ++i) {
             any |= from[i];
         }
+        seen |= any;
         if (any == 0) {
             continue;
         }
@@ -176,9 +200,14 @@ void keep_picture(const ScanOut& picture, KeptPicture& kept) {
         kept.kept.resize(words);
     }
     kept.kept_runs.assign((runs + 63) / 64, 0);
-    uint32_t* after_runs = keep_runs(picture.pixels, runs, kept.kept.data(), kept.kept_runs);
+    uint32_t seen = 0;
+    uint32_t* after_runs = keep_runs(picture.pixels, runs, kept.kept.data(), kept.kept_runs, seen);
+    for (size_t i = runs * WORDS_PER_RUN; i < words; ++i) {
+        seen |= picture.pixels[i];
+    }
     std::memcpy(after_runs, picture.pixels + runs * WORDS_PER_RUN,
                 (words - runs * WORDS_PER_RUN) * sizeof(uint32_t));
+    kept.top_bytes = seen >> 24 != 0;
 }
 
 uint64_t kept_picture_hash(const KeptPicture& picture) {

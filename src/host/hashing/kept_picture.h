@@ -13,6 +13,7 @@ struct KeptPicture {
     size_t words = 0;
     std::vector<uint32_t> kept;      // the kept runs, then the last words
     std::vector<uint64_t> kept_runs; // bit r % 64 of element r / 64: run r is in `kept`
+    bool top_bytes = false;          // some word has a top byte: the hash takes every byte
 };
 
 constexpr size_t WORDS_PER_RUN = 16;

@@ -1,12 +1,13 @@
 #include "host/web/page_play.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "host/core/exit_status.h"
 #include "host/core/host_error.h"
 #include "host/core/show_length.h"
-#include "host/hashing/frame_hash.h"
+#include "host/hashing/kept_picture.h"
 #include "host/playback/playback_clock.h"
 #include "host/playback/show_passes.h"
 #include "host/playback/watching.h"
@@ -43,12 +44,20 @@ class PagePlayer final : public PassHost {
           watching_(
               playback_settings(settings), std::unique_ptr<Clock>(page_clock_), [this] { idle(); },
               view_, &downloads_) {
-        page_clock_->before_turn = [this] { view_.present(); };
+        page_clock_->before_turn = [this] {
+            report_hashes();
+            view_.present();
+        };
         page_clock_->on_resume = [this] { watching_.take_events(keyboard_); };
     }
 
+    ~PagePlayer() override { report_hashes(); }
+
     // The picture shown last reaches the page, which has had no turn since.
-    void finish() { view_.present(); }
+    void finish() {
+        report_hashes();
+        view_.present();
+    }
 
     std::unique_ptr<Clock> clock_for_pass() override { return watching_.clock_for_pass(); }
 
@@ -62,10 +71,15 @@ class PagePlayer final : public PassHost {
         keyboard_ = &machine.keyboard();
     }
 
+    // A hash is a chain of multiplications: four pictures are hashed side by side, and the
+    // page hears of them before its next turn, so it never sees one late.
     void take(const ScanOut& picture) override {
         const double started = page_monotonic_ms();
-        const uint64_t hash = frame_hash(picture);
-        page_scan_out(picture.index, hash, page_monotonic_ms() - started);
+        keep_picture(picture, kept_[kept_count_++]);
+        hashing_ms_ += page_monotonic_ms() - started;
+        if (kept_count_ == kept_.size()) {
+            report_hashes();
+        }
         watching_.take(picture);
     }
 
@@ -74,8 +88,29 @@ class PagePlayer final : public PassHost {
     void detach(Machine& /*machine*/) override { keyboard_ = nullptr; }
 
   private:
+    void report_hashes() {
+        if (kept_count_ == 0) {
+            return;
+        }
+        const double started = page_monotonic_ms();
+        std::array<const KeptPicture*, 4> pictures;
+        std::array<uint64_t, 4> hashes;
+        for (size_t i = 0; i < kept_count_; ++i) {
+            pictures[i] = &kept_[i];
+        }
+        kept_picture_hashes(pictures.data(), static_cast<int>(kept_count_), hashes.data());
+        const double each =
+            (hashing_ms_ + page_monotonic_ms() - started) / static_cast<double>(kept_count_);
+        for (size_t i = 0; i < kept_count_; ++i) {
+            page_scan_out(kept_[i].index, hashes[i], each);
+        }
+        kept_count_ = 0;
+        hashing_ms_ = 0;
+    }
+
     // The show stands paused: the picture with its overlays, and the keys, now and then.
     void idle() {
+        report_hashes();
         view_.present();
         page_idle();
         watching_.take_events(keyboard_);
@@ -86,6 +121,9 @@ class PagePlayer final : public PassHost {
     PageClock* page_clock_; // owned by watching_'s clock
     Watching watching_;
     Keyboard* keyboard_ = nullptr;
+    std::array<KeptPicture, 4> kept_;
+    size_t kept_count_ = 0;
+    double hashing_ms_ = 0;
 };
 } // namespace
 
