@@ -1,170 +1,37 @@
 // The page around the show: it creates the compiled program (trails.js, trails.wasm), gives it a
-// clock, takes its pictures onto the canvas and its output onto a text screen, hands it keys,
-// and offers the pictures it saves as downloads.
+// clock, takes its pictures onto the canvas and its output onto a text screen, hands it keys and
+// the controls' commands, and offers the pictures it saves as downloads.
+import { linkToMoment, readSettings } from "./address.js";
 import { pngOf, toRgba } from "./card_pixels.js";
+import { createControls } from "./controls.js";
+import { fitTextScreen, hideEndScreen, showEndScreen } from "./end_screen.js";
+import { browserKeeps, controlTakes, fillKeyList, isKeyListKey } from "./keys.js";
 
 (() => {
   // A timer this late was held back by the browser, not delayed by the show's own work.
   const LATE_TIMER_MS = 250;
   // How long a paused show waits for a key before it looks around again.
   const IDLE_MS = 100;
+  const NOTE_MS = 2500;
   const WIDTH = 320;
   const HEIGHT = 200;
-  const COUNT = /^[0-9]{1,12}$/;
-  const SECONDS = /^(?=.{2,13}$)[0-9]+(\.[0-9]+)?s$/; // a time, as the native --seek takes it
 
-  const stage = document.getElementById("stage");
-  const canvas = document.getElementById("screen");
+  const element = (id) => document.getElementById(id);
+  const stage = element("stage");
+  const canvas = element("screen");
   const context = canvas.getContext("2d", { alpha: false });
-  const textScreen = document.getElementById("text-screen");
-  const outputView = document.getElementById("output");
-  const exitStatusView = document.getElementById("exit-status");
-  const playAgainButton = document.getElementById("play-again");
-  const fullscreenButton = document.getElementById("fullscreen");
-
-  const PARAMETERS = [
-    "card",
-    "key-at",
-    "square-pixels",
-    "clock",
-    "loop",
-    "seek",
-    "start-paused",
-    "crt",
-  ];
-  // A flag's value, as the native program takes `--crt=0`: alone it is on.
-  const FLAG_VALUES = new Map([
-    ["", true],
-    ["1", true],
-    ["true", true],
-    ["yes", true],
-    ["on", true],
-    ["0", false],
-    ["false", false],
-    ["no", false],
-    ["off", false],
-  ]);
-
-  // Edits from `a` to `b` (an insertion, a deletion, a change, two neighbours swapped).
-  function editsBetween(a, b) {
-    const d = Array.from({ length: a.length + 1 }, (_, i) =>
-      Array.from({ length: b.length + 1 }, (_, j) => (i === 0 ? j : j === 0 ? i : 0)),
-    );
-    for (let i = 1; i <= a.length; ++i) {
-      for (let j = 1; j <= b.length; ++j) {
-        const change = a[i - 1] === b[j - 1] ? 0 : 1;
-        d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change);
-        if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) {
-          d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-      }
-    }
-    return d[a.length][b.length];
-  }
-
-  // The name a mistyped one was most likely meant to be, by the native program's rule: the one
-  // name it begins, or the nearest within one slip (two in a long word); null when none is.
-  function nearestName(word, names) {
-    const begun = names.filter(
-      (name) => word.length >= 3 && name.length > word.length && name.startsWith(word),
-    );
-    if (begun.length === 1) {
-      return begun[0];
-    }
-    let nearest = null;
-    let fewest = (word.length >= 6 ? 2 : 1) + 1;
-    for (const name of names) {
-      const edits = editsBetween(word, name);
-      if (edits < fewest) {
-        fewest = edits;
-        nearest = name;
-      }
-    }
-    return nearest;
-  }
-
-  // What the address asks for, checked as the native program checks its options: a name it
-  // does not know or one given twice is refused, and the first complaint is the one made.
-  function readSettings(search) {
-    const params = new URLSearchParams(search);
-    let problem = null;
-    const complain = (text) => {
-      problem ??= text;
-    };
-    const seen = new Set();
-    for (const name of params.keys()) {
-      if (!PARAMETERS.includes(name)) {
-        const nearest = nearestName(name, PARAMETERS);
-        complain(`unknown option '${name}'` + (nearest ? `: did you mean ${nearest}?` : ""));
-      } else if (seen.has(name)) {
-        complain(`${name} may be given only once`);
-      }
-      seen.add(name);
-    }
-    const flag = (name) => {
-      const value = params.get(name);
-      if (value === null) {
-        return false;
-      }
-      const on = FLAG_VALUES.get(value.toLowerCase());
-      if (on === undefined) {
-        complain(`${name}: must be nothing, or one of 1, true, yes, on, 0, false, no, off`);
-      }
-      return on === true;
-    };
-    const settings = {
-      card: params.get("card") ?? "standard",
-      keyAtStart: false,
-      keyAtRetrace: -1,
-      squarePixels: flag("square-pixels"),
-      virtualClock: false,
-      passes: 1,
-      seek: -1,
-      startPaused: flag("start-paused"),
-      crt: flag("crt"),
-      problem: null,
-    };
-    const keyAt = params.get("key-at");
-    if (keyAt === "start") {
-      settings.keyAtStart = true;
-    } else if (keyAt !== null) {
-      if (COUNT.test(keyAt)) {
-        settings.keyAtRetrace = Number(keyAt);
-      } else {
-        complain("key-at: must be 'start' or a retrace number (0, 1, 2, ...)");
-      }
-    }
-    const clock = params.get("clock") ?? "real";
-    if (clock === "virtual") {
-      settings.virtualClock = true;
-    } else if (clock !== "real") {
-      complain("clock: must be one of real, virtual");
-    }
-    // `loop` alone is for ever (0 passes), as --loop without a count.
-    const loop = params.get("loop");
-    if (loop === "") {
-      settings.passes = 0;
-    } else if (loop !== null) {
-      if (COUNT.test(loop) && Number(loop) >= 1) {
-        settings.passes = Number(loop);
-      } else {
-        complain("loop: must be a number of passes (1, 2, ...)");
-      }
-    }
-    const seek = params.get("seek");
-    if (seek !== null) {
-      if (COUNT.test(seek)) {
-        settings.seek = Number(seek);
-      } else if (SECONDS.test(seek)) {
-        // As the native --seek reads a time: the nearest scan-out, 70.086 a second.
-        settings.seek = Math.round((parseFloat(seek) * 25175000) / (800 * 449));
-      } else {
-        complain("seek: must be a scan-out from 0 (2000) or seconds from the start (28.5s)");
-      }
-    }
-    settings.problem = problem;
-    return settings;
-  }
+  const endElements = {
+    textScreen: element("text-screen"),
+    output: element("output"),
+    end: element("end"),
+    exitStatus: element("exit-status"),
+    playAgain: element("play-again"),
+    plainPage: element("plain-page"),
+  };
+  const keyList = element("key-list");
+  const keysButton = element("show-keys");
+  const fullscreenButton = element("fullscreen");
+  const noteView = element("note");
 
   const settings = readSettings(location.search);
   document.documentElement.classList.toggle("square-pixels", settings.squarePixels);
@@ -173,8 +40,14 @@ import { pngOf, toRgba } from "./card_pixels.js";
   const trails = {
     state: "loading",
     status: undefined,
-    scanOuts: 0,
+    scanOuts: 0, // one more than the newest scan-out made
+    shown: -1, // the scan-out on the canvas
+    paused: false,
+    speed: settings.speed,
     output: "",
+    // Whether the scan-outs are hashed: on the virtual clock unless told not to, in real time
+    // only when asked.
+    hashes: settings.hashes,
     // For measuring: milliseconds from the show's start to its end, and of them the time
     // spent hashing the scan-outs.
     playMs: undefined,
@@ -184,8 +57,17 @@ import { pngOf, toRgba } from "./card_pixels.js";
     playAgain: () => play(),
   };
   window.trails = trails;
+  // By scan-out: one gone back to is made again, with the same hash.
   let hashLines = [];
-  let keys = [];
+  // What the program takes next: keys ({code, shift, control, alt}) and the controls' commands
+  // ({seek: index} and {speed: times}).
+  let events = [];
+  function toProgram(event) {
+    if (trails.state === "running") {
+      events.push(event);
+      wake();
+    }
+  }
   // A paused show waiting for a key, or for the window to change.
   let wakeIdle = null;
   function wake() {
@@ -261,10 +143,12 @@ import { pngOf, toRgba } from "./card_pixels.js";
     });
   }
 
-  function takeScanOut(index, hashHigh, hashLow, hashMs) {
-    const hash = hashHigh.toString(16).padStart(8, "0") + hashLow.toString(16).padStart(8, "0");
-    hashLines.push(`${index} ${hash}\n`);
-    trails.hashingMs += hashMs;
+  function takeScanOut(index, hashed, hashHigh, hashLow, hashMs) {
+    if (hashed) {
+      const high = hashHigh.toString(16).padStart(8, "0");
+      hashLines[index] = `${index} ${high}${hashLow.toString(16).padStart(8, "0")}\n`;
+      trails.hashingMs += hashMs;
+    }
     trails.scanOuts = index + 1;
   }
 
@@ -277,6 +161,7 @@ import { pngOf, toRgba } from "./card_pixels.js";
   // refresh meet here, whatever the screen's rate.
   let program = null;
   let newest = new Uint32Array(WIDTH * HEIGHT);
+  let newestIndex = -1;
   let newestIsDrawn = true;
   let image = context.createImageData(WIDTH, HEIGHT);
   let displaySize = "";
@@ -284,7 +169,7 @@ import { pngOf, toRgba } from "./card_pixels.js";
   // A picture that must be shown at `displayWidth` x `displayHeight` device pixels (the CRT
   // look, whose lines must each fall on whole pixels) sets the picture's size on the page;
   // otherwise the style fits it to the window.
-  function show(pixels, width, height, displayWidth, displayHeight) {
+  function show(index, pixels, width, height, displayWidth, displayHeight) {
     if (width !== canvas.width || height !== canvas.height) {
       canvas.width = width;
       canvas.height = height;
@@ -292,6 +177,7 @@ import { pngOf, toRgba } from "./card_pixels.js";
       newest = new Uint32Array(width * height);
     }
     newest.set(wordsAt(pixels, width, height));
+    newestIndex = index;
     newestIsDrawn = false;
     const scale = window.devicePixelRatio;
     const size = displayWidth > 0 ? `${displayWidth}x${displayHeight}/${scale}` : "";
@@ -318,6 +204,8 @@ import { pngOf, toRgba } from "./card_pixels.js";
     newestIsDrawn = true;
     toRgba(newest, image);
     context.putImageData(image, 0, 0);
+    trails.shown = newestIndex;
+    controls.update({ index: newestIndex, paused: trails.paused, speed: trails.speed });
   }
 
   function waitForFrame() {
@@ -327,6 +215,22 @@ import { pngOf, toRgba } from "./card_pixels.js";
         drawn();
       }),
     );
+  }
+
+  // Where the watcher's controls stand: paused or playing, and how fast.
+  function playback(paused, speed) {
+    trails.paused = paused;
+    trails.speed = speed;
+    controls.update({ index: Math.max(trails.shown, 0), paused, speed });
+  }
+
+  let noteTimer = null;
+  function note(text) {
+    noteView.textContent = text;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => {
+      noteView.textContent = "";
+    }, NOTE_MS);
   }
 
   // The picture is copied at once: the program goes on while the file is made.
@@ -339,6 +243,7 @@ import { pngOf, toRgba } from "./card_pixels.js";
       link.download = name;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+      note(`saved ${name}`);
     });
   }
 
@@ -394,20 +299,21 @@ import { pngOf, toRgba } from "./card_pixels.js";
         show,
         viewArea,
         savePicture,
-        takeKey: () => keys.shift(),
+        playback,
+        scenes: (scenes, scanOuts) => controls.setShow(scenes, scanOuts),
+        takeEvent: () => events.shift(),
       },
     });
   }
 
-  function showEnd(output, status) {
+  function showEnd(output, status, canPlay) {
     trails.output = output.map((line) => `${line}\n`).join("");
     trails.status = status;
     trails.state = "ended";
     drawNewest();
-    outputView.textContent = trails.output;
-    exitStatusView.textContent = status === null ? "" : `exit status ${status}`;
-    textScreen.hidden = false;
-    playAgainButton.focus();
+    controls.setPlaying(false);
+    showKeyList(false);
+    showEndScreen(endElements, { output, status, canPlay });
   }
 
   let playing = false;
@@ -419,25 +325,29 @@ import { pngOf, toRgba } from "./card_pixels.js";
     trails.state = "loading";
     trails.status = undefined;
     trails.scanOuts = 0;
+    trails.shown = -1;
+    trails.paused = settings.startPaused;
+    trails.speed = settings.speed;
     trails.output = "";
     trails.playMs = undefined;
     trails.hashingMs = 0;
     hashLines = [];
-    keys = [];
-    textScreen.hidden = true;
+    events = [];
+    hideEndScreen(endElements);
     context.fillStyle = "#000";
     context.fillRect(0, 0, canvas.width, canvas.height);
     const output = [];
     if (settings.problem !== null) {
       output.push(`trails: ${settings.problem}`);
       playing = false;
-      showEnd(output, 64);
+      showEnd(output, 64, false);
       return;
     }
     let status = null;
     try {
       program = await createProgram(output);
       trails.state = "running";
+      controls.setPlaying(true);
       if (!animating) {
         animating = true;
         requestAnimationFrame(animate);
@@ -454,6 +364,9 @@ import { pngOf, toRgba } from "./card_pixels.js";
           "number",
           "number",
           "number",
+          "string",
+          "number",
+          "number",
           "number",
           "number",
           "number",
@@ -465,9 +378,12 @@ import { pngOf, toRgba } from "./card_pixels.js";
           settings.virtualClock ? 1 : 0,
           settings.passes,
           settings.seek,
+          settings.seekName,
           settings.startPaused ? 1 : 0,
+          settings.speed,
           settings.crt ? 1 : 0,
           settings.squarePixels ? 1 : 0,
+          settings.hashes ? 1 : 0,
         ],
         { async: true },
       );
@@ -477,16 +393,8 @@ import { pngOf, toRgba } from "./card_pixels.js";
     }
     program = null;
     playing = false;
-    showEnd(output, status);
-  }
-
-  function takesBrowserShortcut(event) {
-    return (
-      event.ctrlKey &&
-      !event.altKey &&
-      !event.metaKey &&
-      (event.code === "KeyP" || (event.code === "F5" && !event.shiftKey))
-    );
+    // A usage error of the program's (a seek past the show's end) is the address's too.
+    showEnd(output, status, status !== 64);
   }
 
   function toggleFullscreen() {
@@ -496,6 +404,53 @@ import { pngOf, toRgba } from "./card_pixels.js";
       document.documentElement.requestFullscreen().catch(() => {});
     }
   }
+  document.addEventListener("fullscreenchange", () => {
+    const on = document.fullscreenElement !== null;
+    fullscreenButton.setAttribute("aria-label", on ? "leave fullscreen" : "fullscreen");
+  });
+
+  function showKeyList(shown) {
+    if (shown === !keyList.hidden) {
+      return;
+    }
+    keyList.hidden = !shown;
+    keysButton.setAttribute("aria-expanded", String(shown));
+    controls.hold(shown);
+    if (shown) {
+      element("key-list-close").focus();
+    } else if (keyList.contains(document.activeElement)) {
+      keysButton.focus();
+    }
+  }
+
+  async function copyLink() {
+    const link = linkToMoment(location.href, Math.max(trails.shown, 0), trails.paused);
+    try {
+      await navigator.clipboard.writeText(link);
+      note("link to this moment copied");
+    } catch {
+      // Not a secure context (an address on the network, say): the link to copy by hand.
+      note(link);
+    }
+  }
+
+  const controls = createControls({
+    pause: () => toProgram({ code: "KeyP", control: true }),
+    step: () => toProgram({ code: "Period" }),
+    stepBack: () => toProgram({ code: "Comma" }),
+    seek: (index) => {
+      // Only the newest place dragged to is worth going to.
+      events = events.filter((event) => event.seek === undefined);
+      toProgram({ seek: index });
+    },
+    speed: (times) => toProgram({ speed: times }),
+    copyLink,
+    keys: () => showKeyList(keyList.hidden),
+    fullscreen: toggleFullscreen,
+    pressKey: () => toProgram({ code: "Space" }),
+  });
+  controls.setPlaying(false);
+  fillKeyList(element("key-rows"));
 
   window.addEventListener("keydown", (event) => {
     if (event.altKey && (event.code === "Enter" || event.code === "NumpadEnter")) {
@@ -503,32 +458,51 @@ import { pngOf, toRgba } from "./card_pixels.js";
       toggleFullscreen();
       return;
     }
-    if (trails.state !== "running") {
+    // Escape in fullscreen is the way out of it, wherever the browser lets the page see it.
+    if (event.code === "Escape" && document.fullscreenElement) {
+      event.preventDefault();
+      document.exitFullscreen();
       return;
     }
-    keys.push({
+    if (event.code === "Escape" && !keyList.hidden) {
+      showKeyList(false);
+      return;
+    }
+    if (browserKeeps(event) || controlTakes(event) || trails.state !== "running") {
+      return;
+    }
+    event.preventDefault();
+    if (isKeyListKey(event)) {
+      showKeyList(keyList.hidden);
+      return;
+    }
+    toProgram({
       code: event.code,
       shift: event.shiftKey,
       control: event.ctrlKey,
       alt: event.altKey,
     });
+  });
+  window.addEventListener("resize", () => {
     wake();
-    // The browser's own shortcuts stay with the browser, but for those that are the show's
-    // hotkeys (print, reload past the cache; F1, help, has no Ctrl and is taken anyway).
-    if ((!event.ctrlKey && !event.metaKey) || takesBrowserShortcut(event)) {
-      event.preventDefault();
-    }
+    fitTextScreen(endElements);
   });
-  window.addEventListener("resize", wake);
-  // A touch screen has no keys: a tap on the picture is the key that ends the show.
+  // A tap or a click on the picture is for the controls, never for the show: a touch screen
+  // ends it from them ("press a key").
   canvas.addEventListener("pointerdown", (event) => {
-    if (event.pointerType !== "mouse" && trails.state === "running") {
-      keys.push({ code: "Space" });
-      wake();
+    if (event.pointerType === "mouse" || !controls.isShown()) {
+      controls.wake();
+    } else {
+      controls.hide();
     }
   });
-  fullscreenButton.addEventListener("click", toggleFullscreen);
-  playAgainButton.addEventListener("click", () => play());
+  window.addEventListener("pointermove", (event) => {
+    if (event.pointerType === "mouse") {
+      controls.wake();
+    }
+  });
+  element("key-list-close").addEventListener("click", () => showKeyList(false));
+  endElements.playAgain.addEventListener("click", () => play());
 
   play();
 })();

@@ -6,6 +6,16 @@ import { after, before, test } from "node:test";
 
 import { openBrowser, openPage, runNative, scanOuts, waitForState } from "./support.mjs";
 
+// The text screen holds `output` in rows of 80 columns at most, long lines wrapped.
+async function assertOnTextScreen(page, output) {
+  const rows = (await page.textContent("#output")).split("\n");
+  assert.ok(rows.every((row) => row.length <= 80), "80 columns");
+  const lines = output.split("\n");
+  const wrapped = lines.reduce((sum, line) => sum + Math.max(1, Math.ceil(line.length / 80)), 0);
+  assert.equal(rows.length, wrapped);
+  assert.equal(rows.join(""), lines.join(""));
+}
+
 let browser;
 before(async () => {
   browser = await openBrowser();
@@ -21,8 +31,19 @@ for (const card of ["no-vbe", "no-32bpp", "no-32bpp-mode0", "set-fails"]) {
     await waitForState(page, "ended");
     assert.equal(await page.evaluate(() => window.trails.status), native.status);
     assert.equal(await page.evaluate(() => window.trails.output), native.output);
-    assert.equal(await page.textContent("#output"), native.output);
-    assert.equal(await page.textContent("#exit-status"), `exit status ${native.status}`);
+    await assertOnTextScreen(page, native.output);
+    // The status in words, as the end screen says it.
+    const words = { 1: "No VBE 2.0 card.", 2: "No 320x200x32 mode.", 255: "A fatal error." }[
+      native.status
+    ];
+    assert.equal(
+      (await page.textContent("#exit-status")).startsWith(words),
+      true,
+      await page.textContent("#exit-status"),
+    );
+    const status = new RegExp(`\\(exit status ${native.status}\\)$`);
+    assert.match(await page.textContent("#exit-status"), status);
+    assert.equal(await page.isVisible("#play-again"), true);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -44,6 +65,10 @@ const BAD_ADDRESSES = [
   },
   { name: "repeated flag", query: "?crt&crt=0", option: "crt", native: ["--crt", "--crt=0"] },
   { name: "unknown name", query: "?clock=virtual&cardx", option: "cardx", native: ["--cardx"] },
+  { name: "mistyped name", query: "?seak=1", option: "seak", native: ["--seak", "1"] },
+  { query: "?speed=8", option: "speed", native: ["--speed", "8"] },
+  { query: "?t=soon", option: "t" },
+  { name: "seek given twice over", query: "?seek=1&at=2", option: "seek", together: true },
   { query: "?start-paused=maybe", option: "start-paused" },
   // Natively --seek is for a view: with --headless the program would say that first.
   {
@@ -72,9 +97,16 @@ for (const bad of BAD_ADDRESSES) {
           .replace("did you mean --", "did you mean ")
           .replace(" (see --help)", ""),
       );
+    } else if (bad.together) {
+      assert.match(output, new RegExp(`^trails: ${bad.option} and \\w+ cannot be given together`));
     } else {
       assert.match(output, new RegExp(`^trails: ${bad.option}: must be `));
     }
+    // A page that cannot play says so on the page, and offers no play again.
+    await assertOnTextScreen(page, output);
+    assert.match(await page.textContent("#exit-status"), /\(exit status 64\)$/);
+    assert.equal(await page.isVisible("#play-again"), false);
+    assert.equal(await page.isVisible("#plain-page"), true);
     await page.close();
   });
 }

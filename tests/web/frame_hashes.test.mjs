@@ -71,3 +71,28 @@ test("after a failed fetch of the program, play again fetches it again and plays
   );
   await page.close();
 });
+
+// In real time hashing is most of the page's work, so it hashes only when the address asks.
+const HASHING = [
+  { query: "?seek=2690", hashed: false },
+  { query: "?seek=2690&hashes", hashed: true },
+  { query: "?clock=virtual&hashes=off", hashed: false },
+];
+
+for (const run of HASHING) {
+  test(`${run.query.slice(1)} ${run.hashed ? "hashes every scan-out" : "hashes none"}`, async () => {
+    const { page, errors } = await openPage(browser, run.query);
+    await waitForState(page, "ended");
+    const golden = await goldenHashes("hashes-nokey.txt");
+    const { hashes, hashingMs, scanOuts } = await page.evaluate(() => ({
+      hashes: window.trails.frameHashes(),
+      hashingMs: window.trails.hashingMs,
+      scanOuts: window.trails.scanOuts,
+    }));
+    assert.equal(scanOuts, 2721);
+    assert.equal(hashes, run.hashed ? golden : "");
+    assert.equal(hashingMs > 0, run.hashed);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}

@@ -1,4 +1,5 @@
-// The picture is the largest that fits the window at the monitor's shape, centred on black.
+// The picture is the largest that fits the window at the monitor's shape, centred on black; the
+// controls fit a phone either way up.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
@@ -37,6 +38,44 @@ for (const layout of LAYOUTS) {
       (canvas) => getComputedStyle(canvas).imageRendering,
     );
     assert.equal(rendering, "pixelated");
+    await page.close();
+  });
+}
+
+// A phone either way up: every control on the screen, apart from the others and large enough
+// to tap; the picture above them fits the width.
+for (const [width, height] of [
+  [390, 844],
+  [844, 390],
+]) {
+  test(`on a ${width}x${height} phone screen every control is on the screen and large enough to tap`, async () => {
+    const { page } = await openPage(browser, "?seek=480&start-paused");
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(() => window.trails.shown === 480);
+    const boxes = await page.$$eval("#controls button, #controls select, #scrub", (controls) =>
+      controls.map((control) => {
+        const box = control.getBoundingClientRect();
+        return { id: control.id, x: box.x, y: box.y, width: box.width, height: box.height };
+      }),
+    );
+    for (const box of boxes) {
+      assert.ok(box.x >= 0 && box.x + box.width <= width, `${box.id} across: ${box.x}`);
+      assert.ok(box.y >= 0 && box.y + box.height <= height, `${box.id} down: ${box.y}`);
+      assert.ok(box.height >= 40 && box.width >= 40, `${box.id}: ${box.width}x${box.height}`);
+    }
+    for (const [i, a] of boxes.entries()) {
+      for (const b of boxes.slice(i + 1)) {
+        const apart =
+          a.x + a.width <= b.x ||
+          b.x + b.width <= a.x ||
+          a.y + a.height <= b.y ||
+          b.y + b.height <= a.y;
+        assert.ok(apart, `${a.id} and ${b.id} overlap`);
+      }
+    }
+    const picture = await page.locator("#screen").boundingBox();
+    assert.ok(picture.width <= width && picture.x >= 0);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width);
     await page.close();
   });
 }

@@ -1,5 +1,5 @@
-// In real time the page paces the show at the card's 70 Hz, and a key or a tap ends it as
-// natively.
+// In real time the page paces the show at the card's 70 Hz, a key ends it as natively, and it
+// hashes the scan-outs only when asked.
 import assert from "node:assert/strict";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -10,7 +10,7 @@ import { openBrowser, openPage, RETRACES_PER_SECOND, runNative, waitForState } f
 
 let browser;
 before(async () => {
-  browser = await openBrowser({ hasTouch: true });
+  browser = await openBrowser();
 });
 after(async () => {
   await browser?.close();
@@ -26,6 +26,7 @@ function countForTwoSeconds(page) {
 }
 
 async function textScreen(page) {
+  await page.waitForSelector("#play-again", { state: "visible" });
   return {
     output: await page.textContent("#output"),
     exitStatus: await page.textContent("#exit-status"),
@@ -43,11 +44,16 @@ test("70 scan-outs a second; Alt+Enter is fullscreen; a key ends the show as nat
     `${counted.scanOuts} scan-outs in ${counted.ms.toFixed(0)} ms, ${expected.toFixed(0)} expected`,
   );
 
-  // The picture for the README: the page as it looks two seconds into the show (make
-  // web-screenshot keeps it as docs/images/web.png; otherwise it goes to a temporary folder).
+  // The picture for the README: the page as it looks two seconds into the show, its controls
+  // shown by the pointer's movement (make web-screenshot keeps it as docs/images/web.png;
+  // otherwise it goes to a temporary folder).
   const folder = await mkdtemp(join(tmpdir(), "trails-web-"));
   const screenshotPath = process.env.TRAILS_WEB_SCREENSHOT ?? join(folder, "web.png");
   try {
+    await page.mouse.move(640, 360);
+    await page.mouse.move(700, 400);
+    const faded = () => document.getElementById("controls").matches(".faded");
+    assert.equal(await page.evaluate(faded), false);
     await page.screenshot({ path: screenshotPath });
     const png = await readFile(screenshotPath);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1280, 720]);
@@ -67,20 +73,11 @@ test("70 scan-outs a second; Alt+Enter is fullscreen; a key ends the show as nat
   assert.equal(await page.evaluate(() => window.trails.output), native.output);
   assert.deepEqual(await textScreen(page), {
     output: native.output,
-    exitStatus: `exit status ${native.status}`,
+    exitStatus: `The show has ended. It ran to its end, or a key ended it. (exit status ${native.status})`,
     visible: true,
   });
-  assert.deepEqual(errors, []);
-  await page.close();
-});
-
-test("a tap on the picture ends the show", async () => {
-  const { page, errors } = await openPage(browser);
-  await waitForState(page, "running");
-  await page.waitForFunction(() => window.trails.scanOuts > 10);
-  await page.tap("#screen");
-  await waitForState(page, "ended", 10_000);
-  assert.equal(await page.evaluate(() => window.trails.status), 0);
+  assert.equal(await page.evaluate(() => window.trails.frameHashes()), "");
+  assert.equal(await page.evaluate(() => window.trails.hashingMs), 0);
   assert.deepEqual(errors, []);
   await page.close();
 });

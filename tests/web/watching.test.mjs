@@ -31,23 +31,7 @@ after(async () => {
   await rm(folder, { recursive: true, force: true });
 });
 
-// Rows `first` to `last` (from 0) of RGBA pictures `width` wide.
-function rows(rgba, width, first, last) {
-  return rgba.subarray(first * width * 4, (last + 1) * width * 4);
-}
-
-// The rows in which two pictures of one size differ.
-function differingRows(a, b, width, height) {
-  const differing = [];
-  for (let y = 0; y < height; ++y) {
-    if (!rows(a, width, y, y).equals(rows(b, width, y, y))) {
-      differing.push(y);
-    }
-  }
-  return differing;
-}
-
-test("paused, the scan-out stands; a step is one scan-out on; Ctrl+F5 downloads it as --screenshot saves it; F1 shows the keys", async () => {
+test("paused, the scan-out stands; a step is one scan-out on; Ctrl+F5 downloads it as --screenshot saves it, with a note; F1 shows the keys", async () => {
   const golden = await goldenHashes("hashes-nokey.txt");
   // On the virtual clock a show that runs reaches its end in about two seconds.
   const { page, errors } = await openPage(browser, "?clock=virtual&seek=480&start-paused");
@@ -72,18 +56,18 @@ test("paused, the scan-out stands; a step is one scan-out on; Ctrl+F5 downloads 
   assert.ok(saved.rgba.equals(native.rgba), "the page's PNG has the native one's pixels");
   assert.deepEqual(saved.chunks.get("pHYs"), native.chunks.get("pHYs"));
   assert.equal(frameHash(saved.rgba), hashAt(golden, 481));
+  await page.waitForFunction(
+    () => document.getElementById("note").textContent === "saved trails-00481.png",
+  );
 
-  // The status line covers the bottom of the picture only.
-  const paused = await canvasPixels(page);
-  const covered = differingRows(paused.rgba, saved.rgba, 320, 200);
-  assert.ok(covered.length > 0 && covered[0] >= 184, `rows ${covered[0]} to ${covered.at(-1)}`);
+  // The controls say it is paused, and the keys are a list of text: the picture stays the
+  // show's own.
+  assert.ok((await canvasPixels(page)).rgba.equals(saved.rgba), "the canvas is the scan-out");
   await page.keyboard.press("F1");
-  await sleepInPage(page, 300);
-  const listed = await canvasPixels(page);
-  assert.ok(differingRows(listed.rgba, paused.rgba, 320, 200).length > 100, "the key list shows");
+  await page.waitForSelector("#key-list", { state: "visible" });
+  assert.ok((await canvasPixels(page)).rgba.equals(saved.rgba), "the key list is not drawn in");
   await page.keyboard.press("Shift+Slash");
-  await sleepInPage(page, 300);
-  assert.ok((await canvasPixels(page)).rgba.equals(paused.rgba), "the key list has gone");
+  await page.waitForSelector("#key-list", { state: "hidden" });
 
   // Played on from there, the show gives every one of its scan-outs as a plain run does.
   await page.keyboard.press("Control+P");

@@ -22,14 +22,21 @@ void page_idle();
 // Suspends until the browser has drawn the picture it was last given.
 void page_wait_for_frame();
 
-// Scan-out `index` reached the host: the page keeps its hash for frameHashes() and the time the
-// hash took, so that measurements can tell the show's own work from it.
+// Scan-out `index` reached the host: the page counts it, and keeps its hash, when it was hashed,
+// for frameHashes() with the time the hash took, so that measurements can tell the show's own
+// work from it.
 void page_scan_out(int64_t index, uint64_t hash, double hash_ms);
+void page_scan_out_unhashed(int64_t index);
 
-// The picture the page is to draw on its next animation frame. `display` is the size in device
-// pixels that it must be shown at (one device pixel per picture pixel), or 0 x 0 for the page's
-// own fit.
-void page_show(const Picture& picture, PixelSize display);
+// The picture of scan-out `index` the page is to draw on its next animation frame. `display` is
+// the size in device pixels that it must be shown at (one device pixel per picture pixel), or
+// 0 x 0 for the page's own fit.
+void page_show(int64_t index, const Picture& picture, PixelSize display);
+// Where the watcher's controls stand, for the page's own: paused or not, the speed.
+void page_playback(bool paused, double speed);
+// The show's scenes for the scrub bar: their names and first scan-outs, and a pass's length.
+void page_scenes(const char* const* names, const double* first_scan_outs, int count,
+                 double scan_outs);
 // The area the page can show a picture in, in device pixels.
 PixelSize page_view_area();
 
@@ -37,6 +44,8 @@ PixelSize page_view_area();
 // height of one pixel) is marked in the file as natively.
 void page_save_picture(int64_t index, const Picture& picture, Ratio pixel_aspect);
 
-// The oldest key the page has taken since the last call: its position name as the browser says
-// it ("KeyA", "Space") in `code`, and the modifiers held with it. False when none is waiting.
-bool page_take_key(char* code, int capacity, KeyModifiers& modifiers);
+// The oldest of what the page has taken since the last call: a key, with its position name as
+// the browser says it ("KeyA", "Space") in `code` and the modifiers held with it; or a command
+// of the page's controls, go to scan-out `value` or play at `value` times the speed.
+enum class PageEvent { none, key, seek, speed };
+PageEvent page_take_event(char* code, int capacity, KeyModifiers& modifiers, double& value);

@@ -27,6 +27,7 @@ PlaybackSettings playback_settings(const PagePlaySettings& settings) {
     PlaybackSettings playback;
     playback.seek = settings.seek;
     playback.start_paused = settings.start_paused;
+    playback.speed = settings.speed;
     if (settings.passes > 0) {
         playback.last_scan_out = SHOW_SCAN_OUTS * settings.passes - 1;
     }
@@ -38,7 +39,7 @@ PlaybackSettings playback_settings(const PagePlaySettings& settings) {
 class PagePlayer final : public PassHost {
   public:
     explicit PagePlayer(const PagePlaySettings& settings)
-        : view_(display_aspect(settings.square_pixels), settings.crt),
+        : hashes_(settings.hashes), view_(display_aspect(settings.square_pixels), settings.crt),
           downloads_(display_aspect(settings.square_pixels)),
           page_clock_(make_page_clock(settings.virtual_clock).release()),
           watching_(
@@ -71,14 +72,20 @@ class PagePlayer final : public PassHost {
         keyboard_ = &machine.keyboard();
     }
 
-    // A hash is a chain of multiplications: four pictures are hashed side by side, and the
-    // page hears of them before its next turn, so it never sees one late.
+    // A scan-out made again after a seek back is the same picture: its hash is kept once. A
+    // hash is a chain of multiplications: four pictures are hashed side by side, and the page
+    // hears of them before its next turn, so it never sees one late.
     void take(const ScanOut& picture) override {
-        const double started = page_monotonic_ms();
-        keep_picture(picture, kept_[kept_count_++]);
-        hashing_ms_ += page_monotonic_ms() - started;
-        if (kept_count_ == kept_.size()) {
-            report_hashes();
+        if (hashes_ && picture.index == next_hashed_) {
+            ++next_hashed_;
+            const double started = page_monotonic_ms();
+            keep_picture(picture, kept_[kept_count_++]);
+            hashing_ms_ += page_monotonic_ms() - started;
+            if (kept_count_ == kept_.size()) {
+                report_hashes();
+            }
+        } else {
+            page_scan_out_unhashed(picture.index);
         }
         watching_.take(picture);
     }
@@ -116,6 +123,8 @@ class PagePlayer final : public PassHost {
         watching_.take_events(keyboard_);
     }
 
+    bool hashes_;
+    int64_t next_hashed_ = 0;
     PageView view_;
     PageDownloads downloads_;
     PageClock* page_clock_; // owned by watching_'s clock
@@ -131,7 +140,7 @@ int play_in_page(const PagePlaySettings& settings) {
     try {
         if (const std::string why = seek_out_of_reach(settings.seek, settings.passes);
             !why.empty()) {
-            throw HostError{EXIT_USAGE, "seek: " + why};
+            throw HostError{EXIT_USAGE, settings.seek_name + ": " + why};
         }
         ShowPlan plan;
         plan.card = settings.card;

@@ -11,9 +11,12 @@ struct PagePlaySettings {
     bool virtual_clock = false;
     int64_t passes = 1; // 0: for ever
     std::optional<int64_t> seek;
+    std::string seek_name = "seek"; // the address's name for it, for a complaint
     bool start_paused = false;
+    double speed = 1;
     bool crt = false;
     bool square_pixels = false;
+    bool hashes = true; // each scan-out's hash for the page's frameHashes()
 };
 
 // Plays the show on a fresh emulated PC, again on a fresh one each time it ends by itself while

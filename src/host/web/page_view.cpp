@@ -1,5 +1,8 @@
 #include "host/web/page_view.h"
 
+#include <vector>
+
+#include "host/core/show_scenes.h"
 #include "host/image/crt_look.h"
 #include "host/input/hotkeys.h"
 #include "host/input/keys.h"
@@ -12,6 +15,7 @@ constexpr Hotkey PAGE_HOTKEYS[] = {Hotkey::pause, Hotkey::step, Hotkey::screensh
 
 void PageView::show(const ScanOut& picture) {
     copy_picture(picture, picture_);
+    index_ = picture.index;
     presented_ = false;
 }
 
@@ -20,17 +24,55 @@ void PageView::show(const ScanOut& picture) {
 void PageView::take_events(std::vector<ViewEvent>& events) {
     char code[32];
     KeyModifiers modifiers;
-    while (page_take_key(code, sizeof code, modifiers)) {
-        if (const auto hotkey = hotkey_for_code(code, modifiers)) {
-            events.push_back({ViewEvent::Kind::hotkey, 0, *hotkey});
-        } else if (const auto bios_key = bios_key_for_code(code, modifiers)) {
-            events.push_back({ViewEvent::Kind::key, *bios_key});
+    double value = 0;
+    for (;;) {
+        switch (page_take_event(code, sizeof code, modifiers, value)) {
+        case PageEvent::none:
+            return;
+        case PageEvent::key:
+            if (const auto hotkey = hotkey_for_code(code, modifiers)) {
+                events.push_back({ViewEvent::Kind::hotkey, 0, *hotkey});
+            } else if (const auto bios_key = bios_key_for_code(code, modifiers)) {
+                events.push_back({ViewEvent::Kind::key, *bios_key});
+            }
+            break;
+        case PageEvent::seek: {
+            ViewEvent seek{ViewEvent::Kind::seek};
+            seek.scan_out = static_cast<int64_t>(value);
+            events.push_back(seek);
+            break;
+        }
+        case PageEvent::speed: {
+            ViewEvent speed{ViewEvent::Kind::speed};
+            speed.speed = value;
+            events.push_back(speed);
+            break;
+        }
         }
     }
 }
 
 std::span<const Hotkey> PageView::hotkeys() const {
     return PAGE_HOTKEYS;
+}
+
+void PageView::show_status(const PlaybackStatus& status) {
+    if (!scenes_given_) {
+        scenes_given_ = true;
+        std::vector<const char*> names;
+        std::vector<double> firsts;
+        for (const ShowScene& scene : status.scenes) {
+            names.push_back(scene.name.data());
+            firsts.push_back(static_cast<double>(scene.first_scan_out));
+        }
+        page_scenes(names.data(), firsts.data(), static_cast<int>(names.size()),
+                    static_cast<double>(status.show_scan_outs));
+    }
+    if (status.paused != paused_ || status.speed != speed_) {
+        paused_ = status.paused;
+        speed_ = status.speed;
+        page_playback(paused_, speed_);
+    }
 }
 
 void PageView::wait_until_shown() {
@@ -53,12 +95,13 @@ void PageView::present() {
     if (crt_) {
         if (const auto crt = place_crt_picture(area, {picture_.width, picture_.height}, aspect_)) {
             page_show(
+                index_,
                 crt_picture(picture_.pixels.data(), picture_.width, picture_.height, crt->scale),
                 {crt->at.width, crt->at.height});
             return;
         }
     }
-    page_show(picture_, {});
+    page_show(index_, picture_, {});
 }
 
 void PageDownloads::save_screenshot(int64_t index, const Picture& picture) {

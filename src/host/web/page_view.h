@@ -19,6 +19,9 @@ class PageView final : public View {
     void take_events(std::vector<ViewEvent>& events) override;
     std::span<const Hotkey> hotkeys() const override;
     void wait_until_shown() override;
+    // The page's controls show the status, as real text.
+    bool shows_status() const override { return true; }
+    void show_status(const PlaybackStatus& status) override;
 
     // Hands the page the picture of this moment, unless it has it already.
     void present();
@@ -27,8 +30,12 @@ class PageView final : public View {
     Ratio aspect_;
     bool crt_;
     Picture picture_;
+    int64_t index_ = -1;
     bool presented_ = true;
     PixelSize presented_area_;
+    bool scenes_given_ = false;
+    bool paused_ = false;
+    double speed_ = 1;
 };
 
 // The watcher's screenshot in the page: a download of the scan-out shown as trails-NNNNN.png.
