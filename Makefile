@@ -35,8 +35,10 @@ BROWSER_TEST_PACKAGES := chromium
 run: build
 	./scripts/play
 
-# Each build runs the checks it adds: the default build every test; the sanitizers' builds the
-# tests again, instrumented (the thread sanitizer's those of the program's threads); the
+# Each build runs the checks it adds: the default build every test (the trimmed program built
+# twice inside another project, identical, among them); the sanitizers' builds the tests again,
+# instrumented (the address sanitizer's with clang; the thread sanitizer's only those of the
+# program's threads); the
 # packager's release build its warnings and, installed, the recorded frames (its tests would be
 # the default build's over again), and packed, its Debian package; the fuzz build a short run;
 # the 64-bit Arm build (the program alone) plays under qemu-user with the recorded frames, the

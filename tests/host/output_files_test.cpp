@@ -552,7 +552,8 @@ INSTANTIATE_TEST_SUITE_P(
                        expect_old(s, {"frames/00000.png", "times.txt"});
                        EXPECT_NE(run.err.find("frames/00005.png"), std::string::npos) << run.err;
                    }},
-        // One that only fails at the end: every file already renamed is put back.
+        // One that only fails at the end: every file already renamed is put back. (A thousand
+        // retraces of pictures leave the folder seconds to appear in.)
         OutputCase{
             "FolderUnderAPicturesNameMadeDuringTheRun",
             [](Scene& s) {
@@ -560,7 +561,8 @@ INSTANTIATE_TEST_SUITE_P(
                 write_file(s.scratch / "times.txt", "old\n");
                 write_file(s.scratch / "shot.png", "old\n");
             },
-            {"--timing-log", "times.txt", "--screenshot", "5:shot.png", "--png-dir", "frames"},
+            {"--key-at", "1000", "--timing-log", "times.txt", "--screenshot", "5:shot.png",
+             "--png-dir", "frames"},
             0,
             74,
             "frames: folder\nframes/00000.png: file 0644\nframes/00005.png: folder\n"

@@ -211,6 +211,10 @@ TEST_F(TerminalRun, SaysWhatTheStatusOfAFailedShowMeans) {
 TEST_F(TerminalRun, AFailureOfTheWriterEndsTheRunWithItsLine) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
 #endif
     start("stty rows 65535 cols 65535; ulimit -v 3000000; \"$TRAILS\" --terminal 2> errors");
     expect_ended_and_restored("255");
