@@ -1,7 +1,9 @@
 #include "platform/machine.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
+
+#include "platform/hex_digits.h"
 
 namespace {
 Machine* current = nullptr;
@@ -127,12 +129,9 @@ uint32_t Machine::map_program_image(ProgramImage image) {
 uint32_t Machine::resolve(uint16_t selector, uint32_t offset, uint32_t length) {
     const auto linear = descriptors_.resolve(selector, offset, length);
     if (!linear) {
-        char what[96];
-        std::snprintf(what, sizeof what,
-                      "protection fault: %u bytes at %04X:%08X (selector not allocated or "
-                      "beyond its limit)",
-                      length, selector, offset);
-        fault(what);
+        fault("protection fault: " + std::to_string(length) + " bytes at " +
+              hex_digits(selector, 4) + ":" + hex_digits(offset, 8) +
+              " (selector not allocated or beyond its limit)");
     }
     return *linear;
 }

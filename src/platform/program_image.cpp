@@ -1,9 +1,9 @@
 #include "platform/program_image.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "platform/hex_digits.h"
 #include "platform/machine.h"
 
 namespace {
@@ -36,9 +36,7 @@ std::vector<Registered> joined() {
 }
 
 [[noreturn]] void not_storage(const void* object) {
-    char where[32];
-    std::snprintf(where, sizeof where, "%p", object);
-    throw MachineFault(std::string("object at ") + where +
+    throw MachineFault("object at 0x" + hex_digits(reinterpret_cast<uintptr_t>(object), 1, false) +
                        " is not in the program's registered static storage: only those objects "
                        "have a DS:offset (a stack, heap or host object was passed to the PC)");
 }

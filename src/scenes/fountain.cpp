@@ -73,7 +73,9 @@ void fountain_launch(int particle) {
     FountainParticle.vertical_speed[particle] = 0.0f;
 }
 
-void fountain_move(int particle) {
+namespace {
+// Inline in the frame's loops; fountain_move() and fountain_plot() are these for one particle.
+[[gnu::always_inline]] inline void move_particle(int particle) {
     float& radius = FountainParticle.radius[particle];
     float& angle = FountainParticle.angle[particle];
     float& height = FountainParticle.height[particle];
@@ -105,18 +107,17 @@ void fountain_move(int particle) {
         vertical_speed =
             static_cast<float>(static_cast<double>(vertical_speed) + 0.01 * lift - 0.3);
     }
-    if (vertical_speed > 2.0f) {
-        vertical_speed = 2.0f;
-    }
-    if (height < 0.0f) {
-        height = 0.0f;
-        vertical_speed = 0.0f;
-    }
-    if (radius < 0.0f) {
-        radius = -radius;
-        angle = static_cast<float>(static_cast<double>(angle) + 256.0);
-        radial_speed = -radial_speed;
-    }
+    // Selections rather than branches: which particles rest on the ground or cross the axis
+    // varies from one to the next.
+    vertical_speed = vertical_speed > 2.0f ? 2.0f : vertical_speed;
+    const bool grounded = height < 0.0f;
+    height = grounded ? 0.0f : height;
+    vertical_speed = grounded ? 0.0f : vertical_speed;
+    const bool mirrored = radius < 0.0f;
+    const auto turned = static_cast<float>(static_cast<double>(angle) + 256.0);
+    radius = mirrored ? -radius : radius;
+    angle = mirrored ? turned : angle;
+    radial_speed = mirrored ? -radial_speed : radial_speed;
     while (angle > 256.0f) {
         angle = static_cast<float>(static_cast<double>(angle) - 256.0);
     }
@@ -128,7 +129,7 @@ void fountain_move(int particle) {
     }
 }
 
-void fountain_plot(int particle) {
+[[gnu::always_inline]] inline void plot_particle(int particle) {
     const float radius = FountainParticle.radius[particle];
     const double angle = FountainParticle.angle[particle];
     if (!fits_int32(angle)) {
@@ -153,6 +154,16 @@ void fountain_plot(int particle) {
     }
 }
 
+} // namespace
+
+void fountain_move(int particle) {
+    move_particle(particle);
+}
+
+void fountain_plot(int particle) {
+    plot_particle(particle);
+}
+
 void fountain_step() {
     particle_limit = FOUNTAIN_PARTICLES;
     angle_scale = PI_OVER_256;
@@ -160,10 +171,10 @@ void fountain_step() {
     // which no move reads, so this is the same as moving and plotting each particle in turn, and
     // the two shorter loops keep more particles in flight.
     for (int particle = 0; particle < particle_limit; ++particle) {
-        fountain_move(particle);
+        move_particle(particle);
     }
     for (int particle = 0; particle < particle_limit; ++particle) {
-        fountain_plot(particle);
+        plot_particle(particle);
     }
 }
 

@@ -5,4 +5,8 @@
 constexpr uint32_t RANDOM_SEED = 1;
 extern uint32_t random_state;
 
-int random_int();
+// Inline: the fountain draws once a particle, and a call each time would stand between them.
+inline int random_int() {
+    random_state = random_state * 1103515245u + 12345u;
+    return static_cast<int>((random_state >> 16) & 0x7FFF);
+}

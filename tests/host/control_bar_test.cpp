@@ -3,6 +3,11 @@
 // something.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "host/core/show_scenes.h"
+#include "host/image/control_bar_layer.h"
 #include "host/playback/control_bar.h"
 
 namespace {
@@ -175,3 +180,19 @@ TEST(OverlayLayer, BlendsOnlyWithinItsAreasAndClearsBackToTransparent) {
     EXPECT_EQ(layer.pixels.pixels, std::vector<uint32_t>(16, 0));
 }
 } // namespace
+
+TEST(ControlBarText, SpeedsAndTimesReadAsPrintfWritesThem) {
+    for (const double speed : {0.25, 0.5, 1.0, 2.0, 4.0, 1.0 / 3, 0.3, 2.0 / 3, 1.015625, 1.5,
+                               3.999999, 3.9999999, 0.2500004, 0.999999949}) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%gx", speed);
+        EXPECT_EQ(speed_text(speed), expected) << speed;
+    }
+    for (const int64_t scan_out : {0, 69, 4270, 2720, 700000}) {
+        const long long hundredths = std::llround(seconds_at_scan_out(scan_out) * 100);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%lld:%02lld.%02lld", hundredths / 6000,
+                      hundredths / 100 % 60, hundredths % 100);
+        EXPECT_EQ(show_time(scan_out), expected) << scan_out;
+    }
+}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "host/image/bitmap_font.h"
@@ -192,14 +191,20 @@ void draw_note(OverlayLayer& layer, int unit, std::string_view text) {
     paint_text(layer, box.x + 3 * u, box.y + 2 * u, text, WHITE, u);
 }
 
+namespace {
+std::string two_digits(int64_t value) {
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+std::string minutes_and_seconds(int64_t hundredths) {
+    return std::to_string(hundredths / 6000) + ":" + two_digits(hundredths / 100 % 60) + "." +
+           two_digits(hundredths % 100);
+}
+} // namespace
+
 std::string show_time(int64_t scan_out) {
-    const int64_t hundredths =
-        std::llround(seconds_at_scan_out(std::max<int64_t>(scan_out, 0)) * 100);
-    char text[48];
-    std::snprintf(
-        text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(hundredths / 6000),
-        static_cast<long long>(hundredths / 100 % 60), static_cast<long long>(hundredths % 100));
-    return text;
+    return minutes_and_seconds(
+        std::llround(seconds_at_scan_out(std::max<int64_t>(scan_out, 0)) * 100));
 }
 
 std::string_view scene_label(std::string_view name) {
@@ -207,7 +212,19 @@ std::string_view scene_label(std::string_view name) {
 }
 
 std::string speed_text(double speed) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%gx", speed);
-    return text;
+    // As %g writes it (six significant digits, no trailing zeros) for the speeds there are, from
+    // 1/4 to 4, without the floating-point printf the page would otherwise carry.
+    const double scaled = std::nearbyint(speed * (speed < 1 ? 1e6 : 1e5));
+    auto digits = static_cast<int64_t>(scaled);
+    const int64_t units = speed < 1 ? 1000000 : 100000;
+    std::string text = std::to_string(digits / units);
+    digits %= units;
+    if (digits != 0) {
+        text += '.';
+        for (int64_t place = units / 10; digits != 0; place /= 10) {
+            text += static_cast<char>('0' + digits / place);
+            digits %= place;
+        }
+    }
+    return text + "x";
 }

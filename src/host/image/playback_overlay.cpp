@@ -1,7 +1,6 @@
 #include "host/image/playback_overlay.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "host/image/bitmap_font.h"
@@ -24,14 +23,14 @@ void dim(Picture& picture, int first_row, int rows, int shift) {
     }
 }
 
+std::string two_digits(int64_t value) {
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
 std::string status_text(int64_t scan_out) {
     const int64_t hundredths = scan_out * 100 / 70;
-    char text[64];
-    std::snprintf(text, sizeof text, "#%lld  %lld:%02lld.%02lld  PAUSED",
-                  static_cast<long long>(scan_out), static_cast<long long>(hundredths / 6000),
-                  static_cast<long long>(hundredths / 100 % 60),
-                  static_cast<long long>(hundredths % 100));
-    return text;
+    return "#" + std::to_string(scan_out) + "  " + std::to_string(hundredths / 6000) + ":" +
+           two_digits(hundredths / 100 % 60) + "." + two_digits(hundredths % 100) + "  PAUSED";
 }
 } // namespace
 

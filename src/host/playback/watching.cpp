@@ -6,6 +6,7 @@
 #include "host/core/show_scenes.h"
 #include "host/input/keys.h"
 #include "host/playback/show_passes.h"
+#include "host/playback/steady_now.h"
 
 namespace {
 constexpr int64_t SCAN_OUTS_A_SECOND = 70;
@@ -177,7 +178,7 @@ void Watching::update_layer(bool before_picture) {
     if (size.width <= 0 || size.height <= 0) {
         return;
     }
-    const Time now = std::chrono::steady_clock::now();
+    const Time now = steady_now();
     if (!note_.empty() && now >= note_until_) {
         note_.clear();
     }
@@ -240,8 +241,8 @@ void Watching::take_events(Keyboard* keyboard) {
         case ViewEvent::Kind::pointer_moved:
         case ViewEvent::Kind::pointer_pressed:
         case ViewEvent::Kind::pointer_released: {
-            const auto action = bar_.take(event, view_.overlay_size(), SHOW_SCAN_OUTS,
-                                          std::chrono::steady_clock::now());
+            const auto action =
+                bar_.take(event, view_.overlay_size(), SHOW_SCAN_OUTS, steady_now());
             // A drag asks for many places: only the last of them is gone to.
             if (action && action->kind == BarAction::Kind::seek) {
                 seek = action;
@@ -324,7 +325,7 @@ void Watching::act(Hotkey hotkey) {
             files_->save_screenshot(latest_index_, latest_);
             if (std::string note = files_->take_note(); !note.empty()) {
                 note_ = std::move(note);
-                note_until_ = std::chrono::steady_clock::now() + NOTE_SHOWN_FOR;
+                note_until_ = steady_now() + NOTE_SHOWN_FOR;
                 update_layer(false);
             }
         }
