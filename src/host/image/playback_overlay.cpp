@@ -29,8 +29,17 @@ std::string two_digits(int64_t value) {
 
 std::string status_text(int64_t scan_out) {
     const int64_t hundredths = scan_out * 100 / 70;
-    return "#" + std::to_string(scan_out) + "  " + std::to_string(hundredths / 6000) + ":" +
-           two_digits(hundredths / 100 % 60) + "." + two_digits(hundredths % 100) + "  PAUSED";
+    // Appended piece by piece: g++ 12 at -O3 sees a false overflow in "#" + std::string.
+    std::string text = "#";
+    text += std::to_string(scan_out);
+    text += "  ";
+    text += std::to_string(hundredths / 6000);
+    text += ':';
+    text += two_digits(hundredths / 100 % 60);
+    text += '.';
+    text += two_digits(hundredths % 100);
+    text += "  PAUSED";
+    return text;
 }
 } // namespace
 
