@@ -74,10 +74,17 @@ test("after a failed fetch of the program, play again fetches it again and plays
 
 // In real time hashing is most of the page's work, so it hashes only when the address asks.
 const HASHING = [
-  { query: "?seek=2690", hashed: false },
-  { query: "?seek=2690&hashes", hashed: true },
-  { query: "?clock=virtual&hashes=off", hashed: false },
+  { query: "?seek=2690", hashed: false, realTime: true },
+  { query: "?seek=2690&hashes", hashed: true, realTime: true },
+  { query: "?clock=virtual&hashes=off", hashed: false, realTime: false },
 ];
+
+// On a loaded machine a real-time run can miss a retrace and scan the same picture out again,
+// so its pictures are the virtual clock's with repeats.
+function withoutRepeats(hashLines) {
+  const hashes = hashLines.trim().split("\n").map((line) => line.split(" ")[1]);
+  return hashes.filter((hash, i) => i === 0 || hash !== hashes[i - 1]);
+}
 
 for (const run of HASHING) {
   test(`${run.query.slice(1)} ${run.hashed ? "hashes every scan-out" : "hashes none"}`, async () => {
@@ -89,8 +96,17 @@ for (const run of HASHING) {
       hashingMs: window.trails.hashingMs,
       scanOuts: window.trails.scanOuts,
     }));
-    assert.equal(scanOuts, 2721);
-    assert.equal(hashes, run.hashed ? golden : "");
+    if (!run.realTime) {
+      assert.equal(scanOuts, 2721);
+      assert.equal(hashes, "");
+    } else {
+      assert.ok(scanOuts >= 2721, `${scanOuts} scan-outs`);
+      if (run.hashed) {
+        assert.deepEqual(withoutRepeats(hashes), withoutRepeats(golden));
+      } else {
+        assert.equal(hashes, "");
+      }
+    }
     assert.equal(hashingMs > 0, run.hashed);
     assert.deepEqual(errors, []);
     await page.close();
