@@ -17,18 +17,10 @@
 #include "scenes/tables.h"
 #include "video/frame_buffer.h"
 
+#include "rest_of_frame.h"
+
 namespace {
 constexpr int FLOW_RECORDS = 9990;
-
-std::vector<uint32_t>& display_memory() {
-    static std::vector<uint32_t> memory(FRAME_PIXELS);
-    return memory;
-}
-
-void rest_of_frame() {
-    std::memcpy(display_memory().data(), FrameBuffer, FRAME_BYTES);
-    blur_frame();
-}
 
 // The scene as the show starts it, played past the first wrap of its ring.
 void start_flow() {

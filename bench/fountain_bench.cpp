@@ -16,18 +16,10 @@
 #include "scenes/tables.h"
 #include "video/frame_buffer.h"
 
+#include "rest_of_frame.h"
+
 namespace {
 constexpr int FOUNTAIN_PARTICLES = 1024;
-
-std::vector<uint32_t>& display_memory() {
-    static std::vector<uint32_t> memory(FRAME_PIXELS);
-    return memory;
-}
-
-void rest_of_frame() {
-    std::memcpy(display_memory().data(), FrameBuffer, FRAME_BYTES);
-    blur_frame();
-}
 
 void start_fountain() {
     restore_start_up_state();

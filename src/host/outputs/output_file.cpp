@@ -53,6 +53,23 @@ OutputFile::~OutputFile() {
     abandon();
 }
 
+void OutputFile::create_temporary() {
+    std::string pattern = temporary_beside(target_.path, ".partial-");
+    {
+        const AtOnceHeld held; // made and registered in one step
+        const int fd = make_temporary_file(pattern);
+        if (fd < 0) {
+            const int error = errno;
+            throw HostError{EXIT_CANNOT_CREATE,
+                            path_ + ": " + why_cannot_make(target_.path, error)};
+        }
+        temporary_ = Stray(Stray::Kind::file, pattern);
+        descriptor_ = fd;
+    }
+    temporary_path_ = pattern;
+    give_temporary_the_targets_mode();
+}
+
 void OutputFile::write(const void* data, size_t bytes) {
     if (stream_ == nullptr) {
         throw HostError{EXIT_WRITE_FAILED, path_ + ": written after it was closed"};

@@ -56,6 +56,8 @@ class OutputFile {
 
   private:
     void create_temporary();
+    // The system's side: the new file's mode, and a replaced file's owner and mode kept.
+    void give_temporary_the_targets_mode();
     void open_in_place();
     [[noreturn]] void fail(int status, int error);
 

@@ -33,20 +33,7 @@ void pause_briefly() {
 }
 } // namespace
 
-void OutputFile::create_temporary() {
-    std::string pattern = temporary_beside(target_.path, ".partial-");
-    {
-        const AtOnceHeld held; // made and registered in one step
-        const int fd = make_temporary_file(pattern);
-        if (fd < 0) {
-            const int error = errno;
-            throw HostError{EXIT_CANNOT_CREATE,
-                            path_ + ": " + why_cannot_make(target_.path, error)};
-        }
-        temporary_ = Stray(Stray::Kind::file, pattern);
-        descriptor_ = fd;
-    }
-    temporary_path_ = pattern;
+void OutputFile::give_temporary_the_targets_mode() {
     const int fd = descriptor_;
     if (target_.kind != OutputTarget::Kind::regular) {
         ::fchmod(fd, new_file_mode());

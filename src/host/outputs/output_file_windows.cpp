@@ -12,18 +12,8 @@
 #include "host/outputs/file_system.h"
 #include "host/outputs/standard_output.h"
 
-void OutputFile::create_temporary() {
-    std::string pattern = temporary_beside(target_.path, ".partial-");
-    const AtOnceHeld held; // made and registered in one step
-    const int fd = make_temporary_file(pattern);
-    if (fd < 0) {
-        const int error = errno;
-        throw HostError{EXIT_CANNOT_CREATE, path_ + ": " + why_cannot_make(target_.path, error)};
-    }
-    temporary_ = Stray(Stray::Kind::file, pattern);
-    descriptor_ = fd;
-    temporary_path_ = pattern;
-}
+// Windows files carry no owner or mode.
+void OutputFile::give_temporary_the_targets_mode() {}
 
 void OutputFile::open_in_place() {
     if (names_standard_output(path_)) {
