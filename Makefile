@@ -27,7 +27,7 @@ QEMU_s390x := s390x
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64
 BROWSER_TEST_PACKAGES := chromium
 
-.PHONY: run test build build-sanitize deps-build deps-test bench clean format install \
+.PHONY: run test test-default-line test-other-line test-threads build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
 	deps-serve-web deps-cross test-cross test-windows deps-windows package package-from-release \
 	deps-package
@@ -36,25 +36,29 @@ run: build
 	./scripts/play
 
 # Each build runs the checks it adds: the default build every test (the trimmed program built
-# twice inside another project, identical, among them); the sanitizers' builds the tests again,
-# instrumented (the address sanitizer's with clang; the thread sanitizer's only those of the
-# program's threads); the
-# packager's release build its warnings and, installed, the recorded frames (its tests would be
-# the default build's over again), and packed, its Debian package; the fuzz build a short run;
+# twice inside another project, identical, among them); the sanitizers' build the tests again,
+# instrumented (with clang, each of the program's files compiled with its own includes alone);
+# the packager's release build its warnings and, installed, the recorded frames (its tests would
+# be the default build's over again), and packed, its Debian package; the fuzz build a short run;
 # the 64-bit Arm build (the program alone) plays under qemu-user with the recorded frames, the
-# Windows one under Wine. ctest runs one test more than there are processors: the paced whole
-# show sleeps most of its 39 seconds. docs/performance.md says what each step costs.
+# Windows one under Wine. The builds go in two lines side by side, so that one line's waits (a
+# link, a paced show, a browser, qemu) are the other's compile time; each command's output comes
+# whole when it ends. ctest runs one test more than there are processors: the paced whole show
+# sleeps most of its 39 seconds. The thread sanitizer's build is `make test-threads`.
+# docs/performance.md says what each step costs.
 test: deps-test deps-browser deps-cross deps-windows deps-package
+	$(MAKE) --no-print-directory -j2 --output-sync=line test-default-line test-other-line
+
+test-default-line:
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
 	$(MAKE) --no-print-directory web-tests
+
+test-other-line:
 	cmake --preset sanitize -DBUILD_TESTING=ON
 	cmake --build --preset sanitize
 	cd build-sanitize && ctest --output-on-failure -j$$(($$(nproc) + 1))
-	cmake --preset tsan
-	cmake --build --preset tsan
-	ctest --preset tsan -j$$(($$(nproc) + 1))
 	cmake --preset release -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build --preset release
 	sh tests/install/check-install.sh build-release .
@@ -64,6 +68,13 @@ test: deps-test deps-browser deps-cross deps-windows deps-package
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
 	$(MAKE) --no-print-directory cross-check-aarch64
 	$(MAKE) --no-print-directory test-windows
+
+# ThreadSanitizer over the tests of the program's threads (the hash log's, the terminal's, the
+# recordings'), the show's own code left uninstrumented.
+test-threads: deps-test
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan -j$$(($$(nproc) + 1))
 
 # The headless program for Windows, checked under Wine against the recorded scan-outs.
 test-windows: deps-windows
