@@ -26,6 +26,11 @@ struct RealModeRegisters {
 };
 #pragma pack(pop)
 
+// A 16-bit register: the low part of its 32-bit field.
+inline uint16_t low16(uint32_t value) {
+    return static_cast<uint16_t>(value);
+}
+
 static_assert(sizeof(RealModeRegisters) == 50);
 static_assert(offsetof(RealModeRegisters, edi) == 0x00);
 static_assert(offsetof(RealModeRegisters, esi) == 0x04);

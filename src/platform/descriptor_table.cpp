@@ -1,7 +1,6 @@
 #include "platform/descriptor_table.h"
 
 namespace {
-constexpr uint8_t DATA_WRITABLE_PRESENT = 0x92;
 constexpr uint32_t BYTE_GRANULAR_LIMIT = 0xFFFFF;
 } // namespace
 
@@ -27,7 +26,7 @@ std::optional<uint16_t> DescriptorTable::allocate(int count) {
             const int first = index - count + 1;
             for (int i = first; i <= index; ++i) {
                 entries_[i] = Descriptor{};
-                entries_[i].access = DATA_WRITABLE_PRESENT;
+                entries_[i].access = Descriptor::DATA_WRITABLE_PRESENT;
                 entries_[i].flags = Descriptor::DEFAULT_32_BIT;
                 entries_[i].in_use = true;
             }

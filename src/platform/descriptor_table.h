@@ -12,6 +12,7 @@ struct Descriptor {
     static constexpr uint8_t PAGE_GRANULAR = 0x80; // in `flags`
     static constexpr uint8_t DEFAULT_32_BIT = 0x40;
     static constexpr uint8_t FLAGS_RESERVED = 0x20;
+    static constexpr uint8_t DATA_WRITABLE_PRESENT = 0x92; // a present read/write data segment
 
     uint32_t base = 0;
     uint32_t limit_field = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/descriptor_table.h"
 #include "platform/dos_memory_arena.h"
 #include "platform/machine.h"
 #include "platform/memory_words.h"
@@ -11,7 +12,6 @@
 
 namespace {
 constexpr uint8_t CODE_READABLE_PRESENT = 0x9A;
-constexpr uint8_t DATA_WRITABLE_PRESENT = 0x92;
 // The program runs at privilege level 0, so its descriptors must carry DPL 0.
 constexpr uint8_t CLIENT_DPL = 0x00;
 
@@ -139,7 +139,8 @@ class DpmiHost {
             Descriptor& d = *ldt.find(selector);
             d.base = base;
             DescriptorTable::set_byte_limit(d, pages == 0 ? 0 : pages * 0x1000 - 1);
-            d.access = selector == code_selector_ ? CODE_READABLE_PRESENT : DATA_WRITABLE_PRESENT;
+            d.access = selector == code_selector_ ? CODE_READABLE_PRESENT
+                                                  : Descriptor::DATA_WRITABLE_PRESENT;
             d.flags |= Descriptor::DEFAULT_32_BIT;
         }
         // The byte limit stops at the end of the static data, not at the end of its last page.

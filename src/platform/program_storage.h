@@ -16,8 +16,8 @@ struct Registration {
 } // namespace program_storage
 
 #define PROGRAM_STORAGE_JOIN(a, b) a##b
-#define PROGRAM_STORAGE_NAME(line) PROGRAM_STORAGE_JOIN(program_storage_at_, line)
+#define PROGRAM_STORAGE_NAME(number) PROGRAM_STORAGE_JOIN(program_storage_, number)
 #define PROGRAM_STORAGE(...)                                                                       \
-    static const program_storage::Registration PROGRAM_STORAGE_NAME(__LINE__) {                    \
+    static const program_storage::Registration PROGRAM_STORAGE_NAME(__COUNTER__) {                 \
         __VA_ARGS__                                                                                \
     }

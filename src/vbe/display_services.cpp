@@ -7,9 +7,6 @@ namespace {
 constexpr int DAC_REGISTERS = 256;
 constexpr int DAC_ENTRY_BYTES = 3;
 
-uint16_t low16(uint32_t value) {
-    return static_cast<uint16_t>(value);
-}
 uint8_t high_byte(uint32_t value) {
     return static_cast<uint8_t>(value >> 8);
 }

@@ -17,10 +17,6 @@ constexpr int LINEAR_BUFFER_MODE_BIT = 0x4000;
 constexpr int LOWEST_VBE_MODE = 0x100;
 constexpr int BANK_KB = 64;
 constexpr int LARGEST_SHIFT = 7; // 64 >> 7 == 0, a granularity of 0
-
-uint16_t low16(uint32_t value) {
-    return static_cast<uint16_t>(value);
-}
 } // namespace
 
 int vbe_init_mode(int mode_number) {

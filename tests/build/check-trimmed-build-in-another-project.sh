@@ -23,8 +23,9 @@ fail() {
 # The outer project has tests of its own; trails' tests belong to trails built on its own.
 # Debug: the quickest build with debug information, where a folder's name would show.
 # A package that is not there: find_package fails a REQUIRED search of a disabled package, and
-# pkg-config here knows no module at all. (Each file's own includes are checked by the
-# sanitizers' build, which precompiles none of the program's headers.)
+# pkg-config here knows no module at all. The sources compiled several to a unit, as a packager
+# may (each file's own includes are checked by the sanitizers' build, which precompiles none of
+# the program's headers).
 mkdir "$work/no-modules"
 for copy in first second-copy; do
     mkdir -p "$work/$copy/trails/docs" "$work/$copy/outer"
@@ -45,7 +46,7 @@ OUTER
         -DTRAILS_WINDOW=OFF -DTRAILS_ROM_BIOS=OFF -DTRAILS_PICTURES=OFF -DTRAILS_BENCHMARKS=OFF \
         -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
         -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
-        -DTRAILS_MAP_BUILD_PATHS=ON \
+        -DCMAKE_UNITY_BUILD=ON -DTRAILS_MAP_BUILD_PATHS=ON \
         >"$work/$copy.log" 2>&1 ||
         fail "configure in $copy failed: $(tail -n 20 "$work/$copy.log")"
     cmake --build "$work/$copy/build" --target trails -j 4 >>"$work/$copy.log" 2>&1 ||
