@@ -44,6 +44,17 @@ test("paused, the scan-out stands; a step is one scan-out on; Ctrl+F5 downloads 
   await sleepInPage(page, 300);
   assert.equal(await scanOuts(page), 482);
 
+  // The note shows for a few seconds, which the native run below may outlast on a loaded
+  // machine: every text it shows is kept.
+  await page.evaluate(() => {
+    const note = document.getElementById("note");
+    window.notesShown = [];
+    new MutationObserver(() => window.notesShown.push(note.textContent)).observe(note, {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
+  });
   const downloaded = page.waitForEvent("download");
   await page.keyboard.press("Control+F5");
   const download = await downloaded;
@@ -56,9 +67,7 @@ test("paused, the scan-out stands; a step is one scan-out on; Ctrl+F5 downloads 
   assert.ok(saved.rgba.equals(native.rgba), "the page's PNG has the native one's pixels");
   assert.deepEqual(saved.chunks.get("pHYs"), native.chunks.get("pHYs"));
   assert.equal(frameHash(saved.rgba), hashAt(golden, 481));
-  await page.waitForFunction(
-    () => document.getElementById("note").textContent === "saved trails-00481.png",
-  );
+  await page.waitForFunction(() => window.notesShown.includes("saved trails-00481.png"));
 
   // The controls say it is paused, and the keys are a list of text: the picture stays the
   // show's own.
