@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "platform/hex_digits.h"
@@ -13,7 +14,11 @@ constexpr uint32_t PAGE_MASK = 0xFFF;
 } // namespace
 
 Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
-    : card_(std::move(card)), clock_(std::move(clock)), conventional_(CONVENTIONAL_BYTES) {
+    : card_(std::move(card)), clock_(std::move(clock)),
+      conventional_(static_cast<uint8_t*>(std::calloc(CONVENTIONAL_BYTES, 1))) {
+    if (!conventional_) {
+        throw std::bad_alloc();
+    }
     card_.set_clock(clock_.get());
     card_.on_retrace = [this](int64_t retrace) {
         for (const auto& [when, code] : scheduled_keys_) {
@@ -24,17 +29,26 @@ Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
     };
 }
 
+// The ranges physical_view() answers, without making a view.
+bool Machine::physical_exists(uint32_t address, uint32_t length) const {
+    const uint64_t end = uint64_t{address} + length;
+    const uint32_t lfb = card_.profile().linear_buffer_address;
+    return (address >= WINDOW_A && end <= WINDOW_END) ||
+           (end <= CONVENTIONAL_BYTES && (end <= WINDOW_A || address >= WINDOW_END)) ||
+           (lfb != 0 && address >= lfb && end <= uint64_t{lfb} + card_.vram_size());
+}
+
 uint8_t* Machine::physical_view(uint32_t address, uint32_t length) {
     const uint64_t end = uint64_t{address} + length;
     if (address >= WINDOW_A && end <= WINDOW_END) {
         return card_.window_view(address - WINDOW_A, length);
     }
     if (end <= CONVENTIONAL_BYTES && (end <= WINDOW_A || address >= WINDOW_END)) {
-        return conventional_.data() + address;
+        return conventional_.get() + address;
     }
     const uint32_t lfb = card_.profile().linear_buffer_address;
     if (lfb != 0 && address >= lfb && end <= uint64_t{lfb} + card_.vram_size()) {
-        return card_.vram() + (address - lfb);
+        return card_.vram_view(address - lfb, length);
     }
     return nullptr;
 }
@@ -94,8 +108,9 @@ uint32_t Machine::map_physical(uint32_t physical, uint32_t size) {
     // Memory is mapped in whole 4 KB pages, so the pages the range touches must all exist.
     const uint32_t first_page = physical & ~PAGE_MASK;
     const uint64_t end = (uint64_t{physical} + size + PAGE_MASK) & ~uint64_t{PAGE_MASK};
+    // Only whether it exists: display memory is not touched before the program writes it.
     if (end - first_page > UINT32_MAX ||
-        physical_view(first_page, static_cast<uint32_t>(end - first_page)) == nullptr) {
+        !physical_exists(first_page, static_cast<uint32_t>(end - first_page))) {
         return 0;
     }
     if (program_.size != 0 && physical < uint64_t{PROGRAM_LINEAR_BASE} + program_.size &&

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -50,7 +51,7 @@ class Machine {
     Keyboard& keyboard() { return keyboard_; }
     Clock& clock() { return *clock_; }
     // The one conventional memory every party sees (DOS blocks, BIOS data, ROM area).
-    uint8_t* conventional() { return conventional_.data(); }
+    uint8_t* conventional() { return conventional_.get(); }
 
     // Host view of physical memory, or nullptr when the range is not wholly in one device.
     uint8_t* physical_view(uint32_t address, uint32_t length);
@@ -109,8 +110,13 @@ class Machine {
     VideoCard card_;
     Keyboard keyboard_;
     std::unique_ptr<Clock> clock_;
-    std::vector<uint8_t> conventional_;
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    // The system's zeroed pages: only those the PC writes are ever touched.
+    std::unique_ptr<uint8_t[], FreeBytes> conventional_;
     std::vector<Mapping> mappings_;
+    bool physical_exists(uint32_t address, uint32_t length) const;
     uint8_t* linear_access(uint32_t address, uint32_t length, bool write);
     uint8_t* program_view(uint32_t offset, uint32_t length, bool write);
     uint32_t resolve(uint16_t selector, uint32_t offset, uint32_t length);
