@@ -1,7 +1,6 @@
 #include "platform/machine.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 #include "platform/hex_digits.h"
@@ -14,11 +13,7 @@ constexpr uint32_t PAGE_MASK = 0xFFF;
 } // namespace
 
 Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
-    : card_(std::move(card)), clock_(std::move(clock)),
-      conventional_(static_cast<uint8_t*>(std::calloc(CONVENTIONAL_BYTES, 1))) {
-    if (!conventional_) {
-        throw std::bad_alloc();
-    }
+    : card_(std::move(card)), clock_(std::move(clock)), conventional_(CONVENTIONAL_BYTES) {
     card_.set_clock(clock_.get());
     card_.on_retrace = [this](int64_t retrace) {
         for (const auto& [when, code] : scheduled_keys_) {
@@ -29,13 +24,9 @@ Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
     };
 }
 
-// The ranges physical_view() answers, without making a view.
-bool Machine::physical_exists(uint32_t address, uint32_t length) const {
-    const uint64_t end = uint64_t{address} + length;
+bool Machine::in_linear_buffer(uint32_t address, uint64_t end) const {
     const uint32_t lfb = card_.profile().linear_buffer_address;
-    return (address >= WINDOW_A && end <= WINDOW_END) ||
-           (end <= CONVENTIONAL_BYTES && (end <= WINDOW_A || address >= WINDOW_END)) ||
-           (lfb != 0 && address >= lfb && end <= uint64_t{lfb} + card_.vram_size());
+    return lfb != 0 && address >= lfb && end <= uint64_t{lfb} + card_.vram_size();
 }
 
 uint8_t* Machine::physical_view(uint32_t address, uint32_t length) {
@@ -44,11 +35,10 @@ uint8_t* Machine::physical_view(uint32_t address, uint32_t length) {
         return card_.window_view(address - WINDOW_A, length);
     }
     if (end <= CONVENTIONAL_BYTES && (end <= WINDOW_A || address >= WINDOW_END)) {
-        return conventional_.get() + address;
+        return conventional_.data() + address;
     }
-    const uint32_t lfb = card_.profile().linear_buffer_address;
-    if (lfb != 0 && address >= lfb && end <= uint64_t{lfb} + card_.vram_size()) {
-        return card_.vram_view(address - lfb, length);
+    if (in_linear_buffer(address, end)) {
+        return card_.vram_view(address - card_.profile().linear_buffer_address, length);
     }
     return nullptr;
 }
@@ -108,9 +98,8 @@ uint32_t Machine::map_physical(uint32_t physical, uint32_t size) {
     // Memory is mapped in whole 4 KB pages, so the pages the range touches must all exist.
     const uint32_t first_page = physical & ~PAGE_MASK;
     const uint64_t end = (uint64_t{physical} + size + PAGE_MASK) & ~uint64_t{PAGE_MASK};
-    // Only whether it exists: display memory is not touched before the program writes it.
-    if (end - first_page > UINT32_MAX ||
-        !physical_exists(first_page, static_cast<uint32_t>(end - first_page))) {
+    // Above the first megabyte there is only the linear buffer; it is not touched by a mapping.
+    if (end - first_page > UINT32_MAX || !in_linear_buffer(first_page, end)) {
         return 0;
     }
     if (program_.size != 0 && physical < uint64_t{PROGRAM_LINEAR_BASE} + program_.size &&

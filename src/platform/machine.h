@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -51,7 +50,7 @@ class Machine {
     Keyboard& keyboard() { return keyboard_; }
     Clock& clock() { return *clock_; }
     // The one conventional memory every party sees (DOS blocks, BIOS data, ROM area).
-    uint8_t* conventional() { return conventional_.get(); }
+    uint8_t* conventional() { return conventional_.data(); }
 
     // Host view of physical memory, or nullptr when the range is not wholly in one device.
     uint8_t* physical_view(uint32_t address, uint32_t length);
@@ -110,13 +109,9 @@ class Machine {
     VideoCard card_;
     Keyboard keyboard_;
     std::unique_ptr<Clock> clock_;
-    struct FreeBytes {
-        void operator()(uint8_t* bytes) const { std::free(bytes); }
-    };
-    // The system's zeroed pages: only those the PC writes are ever touched.
-    std::unique_ptr<uint8_t[], FreeBytes> conventional_;
+    std::vector<uint8_t> conventional_;
     std::vector<Mapping> mappings_;
-    bool physical_exists(uint32_t address, uint32_t length) const;
+    bool in_linear_buffer(uint32_t address, uint64_t end) const;
     uint8_t* linear_access(uint32_t address, uint32_t length, bool write);
     uint8_t* program_view(uint32_t offset, uint32_t length, bool write);
     uint32_t resolve(uint16_t selector, uint32_t offset, uint32_t length);

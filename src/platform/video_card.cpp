@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
 
 #include "platform/clock.h"
 
@@ -46,22 +45,8 @@ int64_t next_retrace_change(int64_t dots) {
 // Display memory is followed by a window's worth of slack, so a window placed on the last bank
 // never reaches past the allocation; a window placed wholly beyond memory reads open bus.
 VideoCard::VideoCard(CardProfile profile)
-    : profile_(std::move(profile)),
-      vram_(static_cast<uint32_t*>(std::calloc(allocated_bytes() / 4, 4))), open_bus_(WINDOW_SIZE) {
-    if (!vram_) {
-        throw std::bad_alloc();
-    }
-}
-
-uint32_t VideoCard::allocated_bytes() const {
-    return (vram_size() + WINDOW_SIZE + 3) & ~3u;
-}
-
-uint8_t* VideoCard::vram_view(uint32_t offset, uint32_t length) {
-    written_bytes_ = static_cast<uint32_t>(std::max<uint64_t>(
-        written_bytes_, std::min<uint64_t>(uint64_t{offset} + length, allocated_bytes())));
-    return vram_bytes() + offset;
-}
+    : profile_(std::move(profile)), vram_(zeroed_array<uint32_t>(allocated_bytes() / 4)),
+      open_bus_(WINDOW_SIZE) {}
 
 uint8_t* VideoCard::window_view(uint32_t offset, uint32_t length) {
     const uint32_t granularity = uint32_t{profile_.window_granularity_kb} * 1024;

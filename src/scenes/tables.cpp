@@ -16,31 +16,16 @@ constexpr double S = static_cast<double>(0.1f);
 } // namespace
 
 void build_plasma_field() {
-    // Three of the six terms depend on the column alone, on the row alone or on their
-    // difference: each is computed once per value and added in its place, as in the sum below.
-    double by_column[320][2];
-    for (int x = 0; x < 320; ++x) {
-        by_column[x][0] = std::cos(static_cast<double>(x + 54) * K * 0.2314 + 0.63);
-        by_column[x][1] = std::sin(static_cast<double>(x + 21) * K * 0.27552 + 1.18);
-    }
-    double by_row[200];
-    for (int y = 0; y < 200; ++y) {
-        by_row[y] = std::cos((static_cast<double>(y) - 30.1) * K * 0.186 + 0.347327);
-    }
-    double by_difference[320 + 200]; // y - x from -319 to 199
-    for (int d = -319; d < 200; ++d) {
-        by_difference[d + 319] = std::cos(static_cast<double>(d + 376) * K * 0.253 + 0.287);
-    }
     for (int x = 0; x < 320; ++x) {
         for (int y = 0; y < 200; ++y) {
             const double dx = x;
             const double dy = y;
             double sum = std::sin((1.2 * dy + 94.0 + dx) * K * 0.3462);
-            sum += by_column[x][0];
-            sum += by_difference[y - x + 319];
+            sum += std::cos(static_cast<double>(x + 54) * K * 0.2314 + 0.63);
+            sum += std::cos(static_cast<double>(y - x + 376) * K * 0.253 + 0.287);
             sum += std::sin((dx + 74.234 - dy) * K * 0.1352 + 1.23724);
-            sum += by_row[y];
-            sum += by_column[x][1];
+            sum += std::cos((dy - 30.1) * K * 0.186 + 0.347327);
+            sum += std::sin(static_cast<double>(x + 21) * K * 0.27552 + 1.18);
             PlasmaField[y * 320 + x] = static_cast<int32_t>(20.0 * sum + 128.0);
         }
     }
