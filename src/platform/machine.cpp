@@ -24,6 +24,11 @@ Machine::Machine(CardProfile card, std::unique_ptr<Clock> clock)
     };
 }
 
+bool Machine::in_linear_buffer(uint32_t address, uint64_t end) const {
+    const uint32_t lfb = card_.profile().linear_buffer_address;
+    return lfb != 0 && address >= lfb && end <= uint64_t{lfb} + card_.vram_size();
+}
+
 uint8_t* Machine::physical_view(uint32_t address, uint32_t length) {
     const uint64_t end = uint64_t{address} + length;
     if (address >= WINDOW_A && end <= WINDOW_END) {
@@ -32,9 +37,8 @@ uint8_t* Machine::physical_view(uint32_t address, uint32_t length) {
     if (end <= CONVENTIONAL_BYTES && (end <= WINDOW_A || address >= WINDOW_END)) {
         return conventional_.data() + address;
     }
-    const uint32_t lfb = card_.profile().linear_buffer_address;
-    if (lfb != 0 && address >= lfb && end <= uint64_t{lfb} + card_.vram_size()) {
-        return card_.vram() + (address - lfb);
+    if (in_linear_buffer(address, end)) {
+        return card_.vram_view(address - card_.profile().linear_buffer_address, length);
     }
     return nullptr;
 }
@@ -94,8 +98,8 @@ uint32_t Machine::map_physical(uint32_t physical, uint32_t size) {
     // Memory is mapped in whole 4 KB pages, so the pages the range touches must all exist.
     const uint32_t first_page = physical & ~PAGE_MASK;
     const uint64_t end = (uint64_t{physical} + size + PAGE_MASK) & ~uint64_t{PAGE_MASK};
-    if (end - first_page > UINT32_MAX ||
-        physical_view(first_page, static_cast<uint32_t>(end - first_page)) == nullptr) {
+    // Above the first megabyte there is only the linear buffer; it is not touched by a mapping.
+    if (end - first_page > UINT32_MAX || !in_linear_buffer(first_page, end)) {
         return 0;
     }
     if (program_.size != 0 && physical < uint64_t{PROGRAM_LINEAR_BASE} + program_.size &&

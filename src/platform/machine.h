@@ -111,6 +111,7 @@ class Machine {
     std::unique_ptr<Clock> clock_;
     std::vector<uint8_t> conventional_;
     std::vector<Mapping> mappings_;
+    bool in_linear_buffer(uint32_t address, uint64_t end) const;
     uint8_t* linear_access(uint32_t address, uint32_t length, bool write);
     uint8_t* program_view(uint32_t offset, uint32_t length, bool write);
     uint32_t resolve(uint16_t selector, uint32_t offset, uint32_t length);

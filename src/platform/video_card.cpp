@@ -45,7 +45,7 @@ int64_t next_retrace_change(int64_t dots) {
 // Display memory is followed by a window's worth of slack, so a window placed on the last bank
 // never reaches past the allocation; a window placed wholly beyond memory reads open bus.
 VideoCard::VideoCard(CardProfile profile)
-    : profile_(std::move(profile)), vram_((profile_.video_memory_bytes + WINDOW_SIZE + 3) / 4),
+    : profile_(std::move(profile)), vram_(zeroed_array<uint32_t>(allocated_bytes() / 4)),
       open_bus_(WINDOW_SIZE) {}
 
 uint8_t* VideoCard::window_view(uint32_t offset, uint32_t length) {
@@ -58,7 +58,7 @@ uint8_t* VideoCard::window_view(uint32_t offset, uint32_t length) {
         std::fill(open_bus_.begin(), open_bus_.end(), 0xFF);
         return open_bus_.data() + offset;
     }
-    return vram() + base + offset;
+    return vram_view(static_cast<uint32_t>(base + offset), length);
 }
 
 int VideoCard::bytes_per_pixel() const {
@@ -85,7 +85,8 @@ void VideoCard::set_mode(const ModeDescription* mode, bool linear, bool clear_me
                                                    profile_.scan_line_padding_bytes)
                            : 160;
     if (clear_memory) {
-        std::fill(vram_.begin(), vram_.end(), 0);
+        std::memset(vram_bytes(), 0, written_bytes_);
+        written_bytes_ = 0;
     }
     if (on_mode_set) {
         on_mode_set(mode_);
@@ -140,7 +141,7 @@ void VideoCard::scan_out() {
     // The usual picture is one run of 0x00RRGGBB words in display memory: handed out as it lies.
     if (depth == 32 && scan_line_bytes == uint32_t(width) * 4 && start % 4 == 0 &&
         start + uint64_t(scan_line_bytes) * height <= vram_size()) {
-        const ScanOut picture{index, width, height, vram_.data() + start / 4};
+        const ScanOut picture{index, width, height, vram_.get() + start / 4};
         for (const ScanOutSink& sink : sinks_) {
             sink(picture);
         }
@@ -151,7 +152,7 @@ void VideoCard::scan_out() {
         const uint64_t row = start + uint64_t(y) * scan_line_bytes;
         uint32_t* out = picture_.data() + static_cast<size_t>(y) * width;
         if (depth == 32 && row + uint64_t(width) * 4 <= vram_size()) {
-            std::memcpy(out, vram() + row, static_cast<size_t>(width) * 4);
+            std::memcpy(out, vram_bytes() + row, static_cast<size_t>(width) * 4);
             continue;
         }
         std::fill(out, out + width, 0); // what lies beyond display memory shows black
@@ -160,7 +161,7 @@ void VideoCard::scan_out() {
             if (at + pixel_bytes > vram_size()) {
                 break;
             }
-            const uint8_t* p = vram() + at;
+            const uint8_t* p = vram_bytes() + at;
             const uint32_t word = pixel_value(p, pixel_bytes);
             switch (depth) {
             case 8:

@@ -1,10 +1,12 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/card_profile.h"
+#include "platform/zeroed_memory.h"
 
 class Clock;
 
@@ -43,8 +45,19 @@ class VideoCard {
 
     const CardProfile& profile() const { return profile_; }
 
-    uint8_t* vram() { return reinterpret_cast<uint8_t*>(vram_.data()); }
+    // All of display memory, for any use; the const form only reads.
+    uint8_t* vram() {
+        written_bytes_ = allocated_bytes();
+        return vram_bytes();
+    }
+    const uint8_t* vram() const { return reinterpret_cast<const uint8_t*>(vram_.get()); }
     uint32_t vram_size() const { return profile_.video_memory_bytes; }
+    // Host view of `length` bytes of display memory from `offset`; they must lie within it or
+    // the window's slack after it.
+    uint8_t* vram_view(uint32_t offset, uint32_t length) {
+        written_bytes_ = std::max(written_bytes_, offset + length);
+        return vram_bytes() + offset;
+    }
     // Host view of window A at its current position; `offset + length` stays within 64 KB.
     uint8_t* window_view(uint32_t offset, uint32_t length);
 
@@ -86,9 +99,14 @@ class VideoCard {
 
   private:
     void scan_out();
+    uint8_t* vram_bytes() { return reinterpret_cast<uint8_t*>(vram_.get()); }
+    uint32_t allocated_bytes() const { return (vram_size() + 64 * 1024 + 3) & ~3u; }
 
     CardProfile profile_;
-    std::vector<uint32_t> vram_; // held as words so a 32-bit picture can be handed out in place
+    // Held as words so a 32-bit picture can be handed out in place. The system's zeroed pages
+    // are left untouched until the program writes them; a clear covers what was handed out.
+    ZeroedArray<uint32_t> vram_;
+    uint32_t written_bytes_ = 0; // from 0: what views have covered since the last clear
     std::vector<uint8_t> open_bus_;
     const ModeDescription* mode_ = nullptr;
     bool linear_ = false;

@@ -17,15 +17,19 @@ constexpr double S = static_cast<double>(0.1f);
 
 void build_plasma_field() {
     for (int x = 0; x < 320; ++x) {
+        // Two of the six terms depend on the column alone: computed once a column, each added in
+        // its place in the sum.
+        const double first_of_column = std::cos(static_cast<double>(x + 54) * K * 0.2314 + 0.63);
+        const double last_of_column = std::sin(static_cast<double>(x + 21) * K * 0.27552 + 1.18);
         for (int y = 0; y < 200; ++y) {
             const double dx = x;
             const double dy = y;
             double sum = std::sin((1.2 * dy + 94.0 + dx) * K * 0.3462);
-            sum += std::cos(static_cast<double>(x + 54) * K * 0.2314 + 0.63);
+            sum += first_of_column;
             sum += std::cos(static_cast<double>(y - x + 376) * K * 0.253 + 0.287);
             sum += std::sin((dx + 74.234 - dy) * K * 0.1352 + 1.23724);
             sum += std::cos((dy - 30.1) * K * 0.186 + 0.347327);
-            sum += std::sin(static_cast<double>(x + 21) * K * 0.27552 + 1.18);
+            sum += last_of_column;
             PlasmaField[y * 320 + x] = static_cast<int32_t>(20.0 * sum + 128.0);
         }
     }

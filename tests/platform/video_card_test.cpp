@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +48,34 @@ TEST(VideoCardScanOut, EachDepthsPixelsComeOutAsRedGreenBlueWords) {
         });
         card.advance_to(retrace_start(0));
         EXPECT_EQ(shown, c.shown);
+    }
+}
+// Display memory is cleared only as far as it was handed out: every way of writing it must count.
+TEST(VideoCardMemory, AClearingModeSetZeroesWhatEachViewWrote) {
+    struct Case {
+        const char* view;
+        uint32_t offset; // from display memory's start
+    };
+    const ModeDescription mode{0x10F, 320, 200, 32};
+    for (const Case c : {Case{"window, last bank", 0x3FFFFF}, Case{"window, first bank", 0x10},
+                         Case{"view, top", 0x3FFFFC}, Case{"all of memory", 0x200000}}) {
+        SCOPED_TRACE(c.view);
+        VideoCard card{standard_card()};
+        card.set_mode(&mode, false, true);
+        uint8_t* at = nullptr;
+        if (c.view[0] == 'w') {
+            card.window_position = static_cast<uint16_t>(c.offset / 0x10000);
+            at = card.window_view(c.offset % 0x10000, 1);
+        } else if (c.view[0] == 'v') {
+            at = card.vram_view(c.offset, 4);
+        } else {
+            at = card.vram() + c.offset;
+        }
+        *at = 0x5A;
+        card.set_mode(&mode, false, false);
+        EXPECT_EQ(std::as_const(card).vram()[c.offset], 0x5A);
+        card.set_mode(&mode, false, true);
+        EXPECT_EQ(std::as_const(card).vram()[c.offset], 0);
     }
 }
 } // namespace
