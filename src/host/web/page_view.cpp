@@ -13,9 +13,9 @@ constexpr Hotkey PAGE_HOTKEYS[] = {Hotkey::pause, Hotkey::step, Hotkey::screensh
                                    Hotkey::fullscreen, Hotkey::help};
 } // namespace
 
+// The watcher's pixels stay until its next show: only the one presented is ever read.
 void PageView::show(const ScanOut& picture) {
-    copy_picture(picture, picture_);
-    index_ = picture.index;
+    picture_ = picture;
     presented_ = false;
 }
 
@@ -94,14 +94,14 @@ void PageView::present() {
     presented_area_ = area;
     if (crt_) {
         if (const auto crt = place_crt_picture(area, {picture_.width, picture_.height}, aspect_)) {
-            page_show(
-                index_,
-                crt_picture(picture_.pixels.data(), picture_.width, picture_.height, crt->scale),
-                {crt->at.width, crt->at.height});
+            const Picture scaled =
+                crt_picture(picture_.pixels, picture_.width, picture_.height, crt->scale);
+            page_show(picture_.index, scaled.pixels.data(), scaled.width, scaled.height,
+                      {crt->at.width, crt->at.height});
             return;
         }
     }
-    page_show(index_, picture_, {});
+    page_show(picture_.index, picture_.pixels, picture_.width, picture_.height, {});
 }
 
 void PageDownloads::save_screenshot(int64_t index, const Picture& picture) {
