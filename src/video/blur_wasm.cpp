@@ -3,9 +3,20 @@
 #if TRAILS_BLUR_WASM
 #include <wasm_simd128.h>
 
-// blur_sse2()'s blocks in WebAssembly's own vectors. It has no shift by lane, so a multiply or a
-// shift by 4^j in the lanes of two pixels is two shifts and a blend of the register's halves
-// (a multiply by those powers would be turned into a shift per lane).
+namespace {
+// The weights 4^j of pixels 1, 2 and 3, 4, read through volatile: as constants, the compiler
+// turns the multiply into a shift per lane, which WebAssembly lacks.
+alignas(16) volatile const int16_t WEIGHTS_12[8] = {4, 4, 4, 4, 16, 16, 16, 16};
+alignas(16) volatile const int16_t WEIGHTS_34[8] = {64, 64, 64, 64, 256, 256, 256, 256};
+
+v128_t weights(volatile const int16_t* lanes) {
+    return wasm_i16x8_make(lanes[0], lanes[1], lanes[2], lanes[3], lanes[4], lanes[5], lanes[6],
+                           lanes[7]);
+}
+} // namespace
+
+// blur_sse2()'s blocks in WebAssembly's own vectors. It has no shift by lane, so a shift by 4^j
+// in the lanes of two pixels is two shifts and a blend of the register's halves.
 void blur_wasm(uint32_t* pixels) {
     clear_blur_border(pixels);
     constexpr int BLOCK = 4;
@@ -18,6 +29,8 @@ void blur_wasm(uint32_t* pixels) {
 
     const v128_t mask = wasm_u32x4_splat(BLUR_CHANNEL_MASK);
     const v128_t zero = wasm_i32x4_splat(0);
+    const v128_t weights_12 = weights(WEIGHTS_12);
+    const v128_t weights_34 = weights(WEIGHTS_34);
     // x0 of the next block in both pixels' lanes.
     v128_t carry = wasm_u16x8_extend_low_u8x16(wasm_u32x4_splat(left));
 
@@ -36,8 +49,8 @@ void blur_wasm(uint32_t* pixels) {
         const v128_t a12 = wasm_u16x8_extend_low_u8x16(a);
         const v128_t a34 = wasm_u16x8_extend_high_u8x16(a);
         // T for pixels 1, 2 and 3, 4: the weighted terms, then their running sums.
-        v128_t t12 = wasm_i64x2_shuffle(wasm_i16x8_shl(a12, 2), wasm_i16x8_shl(a12, 4), 0, 3);
-        v128_t t34 = wasm_i64x2_shuffle(wasm_i16x8_shl(a34, 6), wasm_i16x8_shl(a34, 8), 0, 3);
+        v128_t t12 = wasm_i16x8_mul(a12, weights_12);
+        v128_t t34 = wasm_i16x8_mul(a34, weights_34);
         t12 = wasm_i16x8_add(t12, wasm_i64x2_shuffle(zero, t12, 0, 2));
         t34 = wasm_i16x8_add(wasm_i16x8_add(t34, wasm_i64x2_shuffle(zero, t34, 0, 2)),
                              wasm_i64x2_shuffle(t12, t12, 1, 1));
