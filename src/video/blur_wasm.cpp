@@ -6,12 +6,11 @@
 namespace {
 // The weights 4^j of pixels 1, 2 and 3, 4, read through volatile: as constants, the compiler
 // turns the multiply into a shift per lane, which WebAssembly lacks.
-alignas(16) volatile const int16_t WEIGHTS_12[8] = {4, 4, 4, 4, 16, 16, 16, 16};
-alignas(16) volatile const int16_t WEIGHTS_34[8] = {64, 64, 64, 64, 256, 256, 256, 256};
+alignas(16) const int16_t WEIGHTS_12[8] = {4, 4, 4, 4, 16, 16, 16, 16};
+alignas(16) const int16_t WEIGHTS_34[8] = {64, 64, 64, 64, 256, 256, 256, 256};
 
-v128_t weights(volatile const int16_t* lanes) {
-    return wasm_i16x8_make(lanes[0], lanes[1], lanes[2], lanes[3], lanes[4], lanes[5], lanes[6],
-                           lanes[7]);
+v128_t weights(const int16_t* lanes) {
+    return *reinterpret_cast<const volatile v128_t*>(lanes);
 }
 } // namespace
 

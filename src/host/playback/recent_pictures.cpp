@@ -19,7 +19,9 @@ void RecentPictures::keep_swapped(int64_t index, Picture& picture) {
         return;
     }
     Slot& slot = slots_[static_cast<size_t>(index % capacity())];
-    std::swap(slot.picture, picture);
+    slot.picture.pixels.swap(picture.pixels);
+    std::swap(slot.picture.width, picture.width);
+    std::swap(slot.picture.height, picture.height);
     slot.index = index;
 }
 
