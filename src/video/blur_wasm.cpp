@@ -33,15 +33,20 @@ void blur_wasm(uint32_t* pixels) {
     // x0 of the next block in both pixels' lanes.
     v128_t carry = wasm_u16x8_extend_low_u8x16(wasm_u32x4_splat(left));
 
-    for (; i + BLOCK - 1 <= LAST_BLURRED; i += BLOCK) {
-        const auto load = [pixels](int at) { return wasm_v128_load(pixels + at); };
+    // Addressed from the row above, every load and the store are at fixed offsets after it, which
+    // WebAssembly's loads carry in the instruction.
+    const uint32_t* const last_above = pixels + LAST_BLURRED - (BLOCK - 1) - SCREEN_WIDTH;
+    uint32_t* above = pixels + i - SCREEN_WIDTH;
+    for (; above <= last_above; above += BLOCK) {
+        const auto load = [above](int at) { return wasm_v128_load(above + at); };
         const v128_t sums =
-            wasm_i32x4_add(wasm_i32x4_add(wasm_v128_and(load(i - SCREEN_WIDTH), mask),
-                                          wasm_v128_and(load(i + SCREEN_WIDTH), mask)),
-                           wasm_v128_and(load(i + 1), mask));
+            wasm_i32x4_add(wasm_i32x4_add(wasm_v128_and(load(0), mask),
+                                          wasm_v128_and(load(2 * SCREEN_WIDTH), mask)),
+                           wasm_v128_and(load(SCREEN_WIDTH + 1), mask));
+        uint32_t* const here = above + SCREEN_WIDTH;
         // Zero inputs after a zero pixel blur to zero: the black of the picture costs a test.
         if (!wasm_v128_any_true(wasm_v128_or(sums, carry))) {
-            wasm_v128_store(pixels + i, zero);
+            wasm_v128_store(here, zero);
             continue;
         }
         const v128_t a = wasm_u32x4_shr(sums, 2);
@@ -53,16 +58,16 @@ void blur_wasm(uint32_t* pixels) {
         t12 = wasm_i16x8_add(t12, wasm_i64x2_shuffle(zero, t12, 0, 2));
         t34 = wasm_i16x8_add(wasm_i16x8_add(t34, wasm_i64x2_shuffle(zero, t34, 0, 2)),
                              wasm_i64x2_shuffle(t12, t12, 1, 1));
-        const v128_t next =
-            wasm_u16x8_shr(wasm_i16x8_add(carry, wasm_i64x2_shuffle(t34, t34, 1, 1)), 8);
         const v128_t v12 = wasm_i16x8_add(t12, carry);
         const v128_t v34 = wasm_i16x8_add(t34, carry);
         const v128_t x12 = wasm_i64x2_shuffle(wasm_u16x8_shr(v12, 2), wasm_u16x8_shr(v12, 4), 0, 3);
-        const v128_t x34 = wasm_i64x2_shuffle(wasm_u16x8_shr(v34, 6), wasm_u16x8_shr(v34, 8), 0, 3);
-        wasm_v128_store(pixels + i, wasm_u8x16_narrow_i16x8(x12, x34));
-        carry = next;
+        const v128_t x4 = wasm_u16x8_shr(v34, 8);
+        const v128_t x34 = wasm_i64x2_shuffle(wasm_u16x8_shr(v34, 6), x4, 0, 3);
+        wasm_v128_store(here, wasm_u8x16_narrow_i16x8(x12, x34));
+        carry = wasm_i64x2_shuffle(x4, x4, 1, 1); // x4 in both halves, as x0 of the next block
     }
 
+    i = static_cast<int>(above - pixels) + SCREEN_WIDTH;
     left = pixels[i - 1];
     for (; i <= LAST_BLURRED; ++i) {
         left = blurred_pixel(pixels, i, left);
