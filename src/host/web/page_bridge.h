@@ -28,7 +28,8 @@ void page_wait_for_frame();
 void page_scan_out(int64_t index, uint64_t hash, double hash_ms);
 void page_scan_out_unhashed(int64_t index);
 
-// The picture of scan-out `index` the page is to draw on its next animation frame. `display` is
+// The picture of scan-out `index` the page is to draw on its next animation frame, in the
+// canvas's bytes (R, G, B, A: 0xAABBGGRR words), copied at once. `display` is
 // the size in device pixels that it must be shown at (one device pixel per picture pixel), or
 // 0 x 0 for the page's own fit.
 void page_show(int64_t index, const uint32_t* pixels, int width, int height, PixelSize display);

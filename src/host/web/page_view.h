@@ -29,7 +29,8 @@ class PageView final : public View {
   private:
     Ratio aspect_;
     bool crt_;
-    ScanOut picture_; // the watcher's pixels
+    ScanOut picture_;              // the watcher's pixels
+    std::vector<uint32_t> canvas_; // as the canvas takes them
     bool presented_ = true;
     PixelSize presented_area_;
     bool scenes_given_ = false;
