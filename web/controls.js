@@ -6,6 +6,9 @@ import { SCAN_OUTS_PER_SECOND } from "./address.js";
 const IDLE_FADE_MS = 3000;
 // A drag this near a scene's mark (in CSS pixels) lands on the scene's first scan-out.
 const SNAP_PX = 8;
+// While the show plays, the time and the slider's values are written at most this often: each
+// write lays the bar out again, at every animation frame otherwise.
+const TEXT_EVERY_MS = 100;
 
 // m:ss.s, the time from the pass's first scan-out.
 export function timeAt(index) {
@@ -72,19 +75,37 @@ export function createControls(actions) {
     }
   }
 
-  function draw(offset) {
-    const fraction = `${(offset / (scanOuts - 1)) * 100}%`;
-    played.style.width = fraction;
-    thumb.style.left = fraction;
-    const scene = sceneAt(offset);
-    [...scenesList.children].forEach((item, i) => item.classList.toggle("current", i === scene));
-    const label = `${timeAt(offset)} / ${timeAt(scanOuts - 1)} · scan-out ${pass + offset}`;
-    time.textContent = label;
-    scrub.setAttribute("aria-valuenow", String(offset));
+  let textAt = -Infinity;
+  let textTimer = null;
+  let textOffset = 0;
+  function drawText() {
+    clearTimeout(textTimer);
+    textTimer = null;
+    textAt = performance.now();
+    const scene = sceneAt(textOffset);
+    const at = timeAt(textOffset);
+    time.textContent = `${at} / ${timeAt(scanOuts - 1)} · scan-out ${pass + textOffset}`;
+    scrub.setAttribute("aria-valuenow", String(textOffset));
     scrub.setAttribute(
       "aria-valuetext",
-      `${timeAt(offset)}, scan-out ${pass + offset}, ${scenes[scene]?.name ?? ""}`,
+      `${at}, scan-out ${pass + textOffset}, ${scenes[scene]?.name ?? ""}`,
     );
+  }
+
+  // `playing`: the text may follow a moment later, never more than TEXT_EVERY_MS.
+  function draw(offset, playing = false) {
+    const fraction = offset / (scanOuts - 1);
+    played.style.transform = `scaleX(${fraction})`;
+    thumb.style.transform = `translateX(${fraction * 100}%)`;
+    const scene = sceneAt(offset);
+    [...scenesList.children].forEach((item, i) => item.classList.toggle("current", i === scene));
+    textOffset = offset;
+    const since = performance.now() - textAt;
+    if (!playing || since >= TEXT_EVERY_MS) {
+      drawText();
+    } else {
+      textTimer ??= setTimeout(drawText, TEXT_EVERY_MS - since);
+    }
   }
 
   function offsetAtPointer(clientX) {
@@ -220,7 +241,7 @@ export function createControls(actions) {
       shown = state;
       pass = state.index - (state.index % scanOuts);
       if (!dragging) {
-        draw(state.index - pass);
+        draw(state.index - pass, !state.paused);
       }
       bar.classList.toggle("paused", state.paused);
       if (state.paused !== wasPaused) {
@@ -232,7 +253,10 @@ export function createControls(actions) {
       if (![...speed.options].some((option) => Number(option.value) === state.speed)) {
         speed.add(new Option(`${Number(state.speed.toFixed(3))}×`, String(state.speed)));
       }
-      speed.value = [...speed.options].find((option) => Number(option.value) === state.speed).value;
+      const chosen = [...speed.options].find((option) => Number(option.value) === state.speed);
+      if (!chosen.selected) {
+        chosen.selected = true;
+      }
     },
     // Playing or not: the controls of a show that is not running are left out.
     setPlaying(playing) {

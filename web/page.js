@@ -2,7 +2,7 @@
 // clock, takes its pictures onto the canvas and its output onto a text screen, hands it keys and
 // the controls' commands, and offers the pictures it saves as downloads.
 import { linkToMoment, readSettings } from "./address.js";
-import { pngOf, toRgba } from "./card_pixels.js";
+import { pngOf } from "./card_pixels.js";
 import { createControls } from "./controls.js";
 import { fitTextScreen, hideEndScreen, showEndScreen } from "./end_screen.js";
 import { browserKeeps, controlTakes, fillKeyList, isKeyListKey } from "./keys.js";
@@ -160,7 +160,6 @@ import { browserKeeps, controlTakes, fillKeyList, isKeyListKey } from "./keys.js
   // The newest picture, drawn on the next animation frame: the show's 70 Hz and the screen's
   // refresh meet here, whatever the screen's rate.
   let program = null;
-  let newest = new Uint32Array(WIDTH * HEIGHT);
   let newestIndex = -1;
   let newestIsDrawn = true;
   let image = context.createImageData(WIDTH, HEIGHT);
@@ -174,9 +173,9 @@ import { browserKeeps, controlTakes, fillKeyList, isKeyListKey } from "./keys.js
       canvas.width = width;
       canvas.height = height;
       image = context.createImageData(width, height);
-      newest = new Uint32Array(width * height);
     }
-    newest.set(wordsAt(pixels, width, height));
+    // The program hands over the canvas's own bytes (R, G, B, A).
+    new Uint32Array(image.data.buffer).set(wordsAt(pixels, width, height));
     newestIndex = index;
     newestIsDrawn = false;
     const scale = window.devicePixelRatio;
@@ -202,7 +201,6 @@ import { browserKeeps, controlTakes, fillKeyList, isKeyListKey } from "./keys.js
       return;
     }
     newestIsDrawn = true;
-    toRgba(newest, image);
     context.putImageData(image, 0, 0);
     trails.shown = newestIndex;
     controls.update({ index: newestIndex, paused: trails.paused, speed: trails.speed });

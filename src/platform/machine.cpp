@@ -161,16 +161,32 @@ void Machine::interrupt(uint8_t number, CpuRegisters& registers) {
     }
 }
 
+namespace {
+template <typename Handlers> auto find_port(Handlers& handlers, uint16_t port) {
+    return std::find_if(handlers.begin(), handlers.end(),
+                        [port](const auto& entry) { return entry.first == port; });
+}
+
+template <typename Handler>
+void set_port(std::vector<std::pair<uint16_t, Handler>>& handlers, uint16_t port, Handler handler) {
+    if (const auto it = find_port(handlers, port); it != handlers.end()) {
+        it->second = std::move(handler);
+    } else {
+        handlers.emplace_back(port, std::move(handler));
+    }
+}
+} // namespace
+
 void Machine::set_port_reader(uint16_t port, PortReader reader) {
-    port_readers_[port] = std::move(reader);
+    set_port(port_readers_, port, std::move(reader));
 }
 
 void Machine::set_port_writer(uint16_t port, PortWriter writer) {
-    port_writers_[port] = std::move(writer);
+    set_port(port_writers_, port, std::move(writer));
 }
 
 PortReader Machine::port_reader(uint16_t port) const {
-    const auto it = port_readers_.find(port);
+    const auto it = find_port(port_readers_, port);
     return it == port_readers_.end() ? PortReader{} : it->second;
 }
 
@@ -178,12 +194,12 @@ uint8_t Machine::port_in(uint16_t port) {
     if (host_poll) {
         host_poll();
     }
-    const auto it = port_readers_.find(port);
+    const auto it = find_port(port_readers_, port);
     return it == port_readers_.end() ? 0xFF : it->second();
 }
 
 void Machine::port_out(uint16_t port, uint8_t value) {
-    const auto it = port_writers_.find(port);
+    const auto it = find_port(port_writers_, port);
     if (it != port_writers_.end()) {
         it->second(value);
     }

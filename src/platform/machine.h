@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -119,8 +119,9 @@ class Machine {
     ProgramImage program_;
     DescriptorTable descriptors_;
     std::array<InterruptService, 256> interrupts_{};
-    std::unordered_map<uint16_t, PortReader> port_readers_;
-    std::unordered_map<uint16_t, PortWriter> port_writers_;
+    // A few ports each: a list searched in turn is as quick as a hash table, and smaller.
+    std::vector<std::pair<uint16_t, PortReader>> port_readers_;
+    std::vector<std::pair<uint16_t, PortWriter>> port_writers_;
     std::vector<std::pair<int64_t, uint16_t>> scheduled_keys_;
 };
 

@@ -80,24 +80,40 @@ bool cell_within(const int32_t* cell, int left, int right, int top, int bottom) 
 }
 
 #if defined(__wasm_simd128__)
-// The SSE2 form below in WebAssembly's vectors. Its conversion saturates and makes a NaN 0, so a
-// NaN lane is made -1, outside every bound, as SSE2's INT32_MIN is.
+constexpr float TWO_TO_23 = 8388608.0f;
+// The vector constants are read from memory, through volatile: as constants, each particle's
+// pass would build them anew from immediates.
+alignas(16) const float TWO_TO_23_LANES[4] = {TWO_TO_23, TWO_TO_23, TWO_TO_23, TWO_TO_23};
+alignas(16) const double SLOPE_SCALE_LANES[2] = {SLOPE_SCALE, SLOPE_SCALE};
+
+v128_t lanes_at(const void* lanes) {
+    return *static_cast<const volatile v128_t*>(lanes);
+}
+
+// Truncated lanes as integers, exact for a truncation in 0 to 2^23 - 1: 2^23 plus it is a float
+// whose low bits are it. Any other lane (negative, larger, infinite, NaN) comes out below 0 or at
+// 2^23 and above, outside every bound, as SSE2's INT32_MIN is; WebAssembly's saturating
+// conversion takes several instructions a vector on x86.
+v128_t truncated(v128_t lanes) {
+    const v128_t two_to_23 = lanes_at(TWO_TO_23_LANES);
+    return wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(lanes), two_to_23), two_to_23);
+}
+
+// The SSE2 form below in WebAssembly's vectors.
 void move_record(Particle& particle, int32_t* cell_to) {
     const v128_t record = wasm_v128_load(&particle.x);
-    const v128_t cell = wasm_i32x4_trunc_sat_f32x4(record);
+    const v128_t cell = truncated(record); // x and y stand inside the field
     const int p =
         wasm_i32x4_extract_lane(cell, 1) * SCREEN_WIDTH + wasm_i32x4_extract_lane(cell, 0);
     const v128_t here = wasm_f64x2_splat(PlasmaField[p]);
     const v128_t neighbours = wasm_f64x2_make(PlasmaField[p - 1], PlasmaField[p - SCREEN_WIDTH]);
     const v128_t speeds = wasm_f64x2_add(
         wasm_f64x2_promote_low_f32x4(wasm_i64x2_shuffle(record, record, 1, 1)),
-        wasm_f64x2_mul(wasm_f64x2_sub(here, neighbours), wasm_f64x2_splat(SLOPE_SCALE)));
+        wasm_f64x2_mul(wasm_f64x2_sub(here, neighbours), lanes_at(SLOPE_SCALE_LANES)));
     const v128_t velocity = wasm_f32x4_demote_f64x2_zero(speeds);
     const v128_t position = wasm_f32x4_add(record, velocity);
     wasm_v128_store(&particle.x, wasm_i64x2_shuffle(position, velocity, 0, 2));
-    const v128_t moved_to = wasm_v128_or(wasm_i32x4_trunc_sat_f32x4(position),
-                                         wasm_v128_not(wasm_f32x4_eq(position, position)));
-    wasm_v128_store64_lane(cell_to, moved_to, 0);
+    wasm_v128_store64_lane(cell_to, truncated(position), 0);
 }
 #elif defined(__SSE2__)
 // The record as one vector of x, y, vx, vy: each lane gets the operations a single value would,

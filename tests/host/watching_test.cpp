@@ -33,6 +33,7 @@ class FakeView final : public View {
         last_bottom_row.assign(picture.pixels + (picture.height - 1) * picture.width,
                                picture.pixels + picture.height * picture.width);
         last_pixels.assign(picture.pixels, picture.pixels + picture.height * picture.width);
+        kept = picture;
     }
     void take_events(std::vector<ViewEvent>& events) override {
         events.insert(events.end(), waiting.begin(), waiting.end());
@@ -51,6 +52,7 @@ class FakeView final : public View {
     std::vector<uint32_t> last_bottom_row;
     std::vector<uint32_t> last_pixels;
     std::vector<int64_t> waited_after;
+    ScanOut kept; // the last picture shown, its pixels not copied
 };
 
 class FakeFiles final : public WatchingFiles {
@@ -172,6 +174,27 @@ TEST(Watching, ShowsNothingBeforeTheSeekAndWaitsUntilItsFirstPictureIsShown) {
     EXPECT_EQ(watched.view.shown, (std::vector<int64_t>{3, 4}));
     EXPECT_EQ(watched.view.waited_after, (std::vector<int64_t>{3}));
     EXPECT_EQ(watched.files.taken, (std::vector<int64_t>{0, 1, 2, 3, 4}));
+}
+
+// A view may keep the pixels it is shown until the next show: they are the watcher's, not the
+// card's, whose memory goes on changing; the pictures kept for seeks back stay each its own.
+TEST(Watching, AViewKeepsThePixelsItIsShownUntilTheNextShow) {
+    Watched watched;
+    Keyboard keyboard;
+    for (int64_t index = 0; index <= 100; ++index) {
+        std::fill(watched.picture.begin(), watched.picture.end(), static_cast<uint32_t>(index));
+        watched.take(index);
+        std::fill(watched.picture.begin(), watched.picture.end(), 0xDEADu);
+        ASSERT_EQ(watched.view.kept.index, index);
+        ASSERT_EQ(watched.view.kept.pixels[WIDTH * HEIGHT - 1], static_cast<uint32_t>(index));
+    }
+    watched.view.waiting = {hotkey(Hotkey::pause), hotkey(Hotkey::step_back)};
+    EXPECT_THROW(watched.watching.take_events(&keyboard), ReplayFrom);
+    EXPECT_EQ(watched.view.kept.index, 99);
+    EXPECT_EQ(watched.view.kept.pixels[0], 99u);
+    watched.view.waiting = {hotkey(Hotkey::back_second)}; // on from the seek under way
+    watched.watching.take_events(&keyboard);
+    EXPECT_EQ(watched.view.kept.pixels[0], 29u);
 }
 
 TEST(Watching, TheFileHotkeysGetTheScanOutOnTheScreen) {

@@ -13,6 +13,9 @@ class RecentPictures {
 
     int capacity() const { return static_cast<int>(slots_.size()); }
     void keep(const ScanOut& picture);
+    // Keeps `picture` as scan-out `index` by swapping storage with its slot: `picture` is left
+    // holding the slot's former pixels, to be overwritten.
+    void keep_swapped(int64_t index, Picture& picture);
     // Scan-out `index`'s picture, or null when it is not kept.
     const Picture* find(int64_t index) const;
 

@@ -57,8 +57,8 @@ class View {
   public:
     virtual ~View() = default;
 
-    // Keeps the picture (valid only during the call) and shows it, at once or at the view's
-    // next chance.
+    // Shows the picture, at once or at the view's next chance: its pixels stay as they are until
+    // the next call (the watcher's own copy), so a view may keep them rather than copy them.
     virtual void show(const ScanOut& picture) = 0;
     // Appends the events since the last call to `events`.
     virtual void take_events(std::vector<ViewEvent>& events) = 0;

@@ -112,7 +112,13 @@ void Watching::take(const ScanOut& picture) {
         }
         return;
     }
-    recent_.keep(picture);
+    // In steady play each picture is copied once: the one before goes into the ring as it
+    // stands, and the ring's oldest storage takes the new one.
+    if (latest_index_ >= 0 && picture.index == latest_index_ + 1) {
+        recent_.keep_swapped(latest_index_, latest_);
+    } else {
+        recent_.keep(picture);
+    }
     copy_picture(picture, latest_);
     latest_index_ = picture.index;
     showing_ = true;
@@ -123,7 +129,7 @@ void Watching::take(const ScanOut& picture) {
     if (controls_.overlaid()) {
         show_latest();
     } else {
-        view_.show(picture);
+        view_.show({latest_index_, latest_.width, latest_.height, latest_.pixels.data()});
     }
     if (seek_ended) {
         // The run ahead has ended: the show goes on in real time from the moment its first
@@ -149,11 +155,12 @@ void Watching::show_latest() {
 }
 
 bool Watching::show_kept(int64_t index) {
-    const Picture* kept = recent_.find(index);
-    if (kept == nullptr) {
-        return false;
-    }
-    if (index != latest_index_) {
+    // The newest picture reaches the ring only when the next one comes.
+    if (index != latest_index_ || recent_.capacity() == 0) {
+        const Picture* kept = recent_.find(index);
+        if (kept == nullptr) {
+            return false;
+        }
         latest_ = *kept;
         latest_index_ = index;
     }

@@ -88,9 +88,8 @@ void page_scan_out_unhashed(int64_t index) {
     js_scan_out(static_cast<double>(index), 0, 0, 0, 0);
 }
 
-void page_show(int64_t index, const Picture& picture, PixelSize display) {
-    js_show(static_cast<double>(index), picture.pixels.data(), picture.width, picture.height,
-            display.width, display.height);
+void page_show(int64_t index, const uint32_t* pixels, int width, int height, PixelSize display) {
+    js_show(static_cast<double>(index), pixels, width, height, display.width, display.height);
 }
 
 void page_playback(bool paused, double speed) {

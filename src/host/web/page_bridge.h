@@ -28,10 +28,11 @@ void page_wait_for_frame();
 void page_scan_out(int64_t index, uint64_t hash, double hash_ms);
 void page_scan_out_unhashed(int64_t index);
 
-// The picture of scan-out `index` the page is to draw on its next animation frame. `display` is
+// The picture of scan-out `index` the page is to draw on its next animation frame, in the
+// canvas's bytes (R, G, B, A: 0xAABBGGRR words), copied at once. `display` is
 // the size in device pixels that it must be shown at (one device pixel per picture pixel), or
 // 0 x 0 for the page's own fit.
-void page_show(int64_t index, const Picture& picture, PixelSize display);
+void page_show(int64_t index, const uint32_t* pixels, int width, int height, PixelSize display);
 // Where the watcher's controls stand, for the page's own: paused or not, the speed.
 void page_playback(bool paused, double speed);
 // The show's scenes for the scrub bar: their names and first scan-outs, and a pass's length.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <wasm_simd128.h>
+
 #include "host/core/show_scenes.h"
 #include "host/image/crt_look.h"
 #include "host/input/hotkeys.h"
@@ -11,11 +13,27 @@
 namespace {
 constexpr Hotkey PAGE_HOTKEYS[] = {Hotkey::pause, Hotkey::step, Hotkey::screenshot,
                                    Hotkey::fullscreen, Hotkey::help};
+// The canvas takes the bytes R, G, B, A; a card's word 0x00RRGGBB has B first.
+void to_canvas_bytes(const uint32_t* pixels, size_t count, std::vector<uint32_t>& into) {
+    into.resize(count);
+    const v128_t opaque = wasm_u32x4_splat(0xFF000000u);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const v128_t words = wasm_v128_load(pixels + i);
+        const v128_t bytes =
+            wasm_i8x16_shuffle(words, words, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(into.data() + i, wasm_v128_or(bytes, opaque));
+    }
+    for (; i < count; ++i) {
+        const uint32_t word = pixels[i];
+        into[i] = 0xFF000000u | (word & 0xFFu) << 16 | (word & 0xFF00u) | (word >> 16 & 0xFFu);
+    }
+}
 } // namespace
 
+// The watcher's pixels stay until its next show: only the one presented is ever read.
 void PageView::show(const ScanOut& picture) {
-    copy_picture(picture, picture_);
-    index_ = picture.index;
+    picture_ = picture;
     presented_ = false;
 }
 
@@ -94,14 +112,18 @@ void PageView::present() {
     presented_area_ = area;
     if (crt_) {
         if (const auto crt = place_crt_picture(area, {picture_.width, picture_.height}, aspect_)) {
-            page_show(
-                index_,
-                crt_picture(picture_.pixels.data(), picture_.width, picture_.height, crt->scale),
-                {crt->at.width, crt->at.height});
+            const Picture scaled =
+                crt_picture(picture_.pixels, picture_.width, picture_.height, crt->scale);
+            to_canvas_bytes(scaled.pixels.data(), scaled.pixels.size(), canvas_);
+            page_show(picture_.index, canvas_.data(), scaled.width, scaled.height,
+                      {crt->at.width, crt->at.height});
             return;
         }
     }
-    page_show(index_, picture_, {});
+    to_canvas_bytes(picture_.pixels,
+                    static_cast<size_t>(picture_.width) * static_cast<size_t>(picture_.height),
+                    canvas_);
+    page_show(picture_.index, canvas_.data(), picture_.width, picture_.height, {});
 }
 
 void PageDownloads::save_screenshot(int64_t index, const Picture& picture) {

@@ -29,8 +29,8 @@ class PageView final : public View {
   private:
     Ratio aspect_;
     bool crt_;
-    Picture picture_;
-    int64_t index_ = -1;
+    ScanOut picture_;              // the watcher's pixels
+    std::vector<uint32_t> canvas_; // as the canvas takes them
     bool presented_ = true;
     PixelSize presented_area_;
     bool scenes_given_ = false;
