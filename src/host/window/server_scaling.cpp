@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <vector>
 
 namespace {
 // Whether the server refused the shared memory (as one outside this machine's IPC namespace
@@ -119,11 +120,15 @@ class RenderScaling final : public ServerScaling {
     bool ready() const { return attached_; }
 
     uint32_t* pixels() override {
-        if (in_use_) {
-            // The server has had a frame's time for the last picture: the answer comes at once.
-            XSync(display_, False);
-            in_use_ = false;
+        // The server answers the last rows it takes with an event, there by the next picture:
+        // reading what has come needs no wait, and a round trip is made only when it has not.
+        if (in_use_ && !taken(last_put_)) {
+            XEventsQueued(display_, QueuedAfterReading);
+            if (!taken(last_put_)) {
+                XSync(display_, False);
+            }
         }
+        in_use_ = false;
         return reinterpret_cast<uint32_t*>(image_->data);
     }
 
@@ -131,14 +136,21 @@ class RenderScaling final : public ServerScaling {
         return reinterpret_cast<const uint32_t*>(image_->data);
     }
 
-    void send_rows(int first, int last) override {
-        XShmPutImage(display_, pixmap_, gc_, image_, 0, first, 0, first,
-                     static_cast<unsigned>(picture_size_.width),
-                     static_cast<unsigned>(last - first), False);
-        in_use_ = true;
-    }
+    void send_rows(int first, int last) override { runs_.push_back({first, last}); }
 
     void show(int x, int y, PixelSize at, bool clear) override {
+        for (size_t run = 0; run < runs_.size(); ++run) {
+            const bool last = run + 1 == runs_.size();
+            if (last) {
+                last_put_ = NextRequest(display_);
+                in_use_ = true;
+            }
+            XShmPutImage(display_, pixmap_, gc_, image_, 0, runs_[run].first, 0, runs_[run].first,
+                         static_cast<unsigned>(picture_size_.width),
+                         static_cast<unsigned>(runs_[run].last - runs_[run].first),
+                         last ? True : False);
+        }
+        runs_.clear();
         if (clear) {
             XWindowAttributes attributes{};
             XGetWindowAttributes(display_, window_, &attributes);
@@ -153,6 +165,15 @@ class RenderScaling final : public ServerScaling {
     }
 
   private:
+    struct Rows {
+        int first;
+        int last;
+    };
+    // Whether the server has answered request `request` or one after it.
+    bool taken(unsigned long request) const {
+        return static_cast<long>(LastKnownRequestProcessed(display_) - request) >= 0;
+    }
+
     Display* display_;
     Window window_;
     PixelSize picture_size_;
@@ -163,7 +184,9 @@ class RenderScaling final : public ServerScaling {
     XImage* image_ = nullptr;
     XShmSegmentInfo segment_{};
     bool attached_ = false;
-    bool in_use_ = false; // the server may still be reading the shared picture
+    std::vector<Rows> runs_;     // to be sent with the next show
+    unsigned long last_put_ = 0; // the request that sent the last of them
+    bool in_use_ = false;        // the server may still be reading the shared picture
 };
 } // namespace
 

@@ -17,10 +17,10 @@ class ServerScaling {
     virtual uint32_t* pixels() = 0;
     // The same, only to be read.
     virtual const uint32_t* sent() const = 0;
-    // Sends card rows [first, last) of the picture.
+    // Card rows [first, last) of the picture, to be sent with the next show.
     virtual void send_rows(int first, int last) = 0;
-    // Shows the picture sent, scaled into the rectangle at (x, y) of `size`; with `clear`, the
-    // window is made black first.
+    // Sends the rows given and shows the picture, scaled into the rectangle at (x, y) of
+    // `size`; with `clear`, the window is made black first.
     virtual void show(int x, int y, PixelSize size, bool clear) = 0;
 };
 
