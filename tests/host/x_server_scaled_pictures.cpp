@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/image/window_layout.h"
+#include "host/window/leak_suppressions.h"
 #include "host/window/sdl_window.h"
 
 namespace {
