@@ -212,6 +212,36 @@ TEST(Watching, TheFileHotkeysGetTheScanOutOnTheScreen) {
     EXPECT_FALSE(watched.paused()); // time stood still only while the files were made
 }
 
+// The picture on the screen is one of the kept pictures, not a copy: a replay that keeps new
+// pictures where it lies leaves it as it was, both on the screen and for a screenshot.
+TEST(Watching, TheScanOutOnTheScreenStaysWhileAReplayKeepsPicturesOverIt) {
+    Watched watched;
+    watched.take_own(0, 1000);
+    Keyboard keyboard;
+    // The fountain's start (171) is not kept: the replay keeps 100 to 170, 136 where 1000 was.
+    watched.view.waiting = {hotkey(Hotkey::pause), hotkey(Hotkey::scene_3)};
+    EXPECT_THROW(watched.watching.take_events(&keyboard), ReplayFrom);
+    watched.clock = watched.watching.clock_for_pass();
+    watched.take_own(0, 150);
+    watched.view.waiting = {hotkey(Hotkey::faster), hotkey(Hotkey::screenshot)};
+    watched.watching.take_events(&keyboard);
+    EXPECT_EQ(watched.view.top_left.back(), 1000u);
+    EXPECT_EQ(watched.files.saved_pixels, std::vector<uint32_t>(WIDTH * HEIGHT, 1000u));
+    EXPECT_EQ(watched.watching.state().shown, 1000);
+    // Once there, the steps back show the kept pictures, 136 among them.
+    watched.take_own(151, 171);
+    EXPECT_EQ(watched.view.top_left.back(), 171u);
+    for (int64_t back = 170; back >= 130; --back) {
+        watched.view.waiting = {hotkey(Hotkey::step_back)};
+        try {
+            watched.watching.take_events(&keyboard);
+        } catch (const ReplayFrom&) {
+            // the machine goes back too; the picture is shown before
+        }
+        EXPECT_EQ(watched.view.top_left.back(), static_cast<uint32_t>(back));
+    }
+}
+
 ViewEvent pointer(ViewEvent::Kind kind, int x, int y) {
     return ViewEvent::pointer(kind, x, y);
 }

@@ -147,4 +147,18 @@ TEST(Window, GivesTheXErrorHandlerBackAsItCloses) {
               0);
     EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "said");
 }
+// The server scales a picture the window keeps in two parts in turn: each picture of a run whose
+// rows change, stay and change back is on the window exactly, and so is the one the window
+// draws itself once a layer comes over it.
+TEST(Window, TheServerShowsEveryPictureOfARunWhoseRowsChangeInTurn) {
+    std::string missing;
+    if (!have_tools({"xvfb-run"}, missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    ScratchDirectory scratch;
+    ASSERT_EQ(run_with_display(scratch, "'" X_SERVER_SCALED_PICTURES "' > said 2>&1\n"
+                                        "echo $? > status\n"),
+              0);
+    EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "said");
+}
 } // namespace

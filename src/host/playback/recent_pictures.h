@@ -6,16 +6,17 @@
 #include "platform/video_card.h"
 
 // The pictures of the latest scan-outs, by number, so that a seek back to one of them is shown
-// at once, while the machine is played again to it: every play gives the same picture.
+// at once, while the machine is played again to it: every play gives the same picture. They
+// are given out by reference: the picture on the screen is one of them, not a copy.
 class RecentPictures {
   public:
-    explicit RecentPictures(int capacity);
+    explicit RecentPictures(int capacity); // at least one
 
     int capacity() const { return static_cast<int>(slots_.size()); }
-    void keep(const ScanOut& picture);
-    // Keeps `picture` as scan-out `index` by swapping storage with its slot: `picture` is left
-    // holding the slot's former pixels, to be overwritten.
-    void keep_swapped(int64_t index, Picture& picture);
+    // Copies the scan-out over the one `capacity()` scan-outs before it and returns the copy.
+    // `held`, a picture given out before, stays as it is: when its buffer comes round, it
+    // moves aside (no copy) and `held` follows it.
+    const Picture* keep(const ScanOut& picture, const Picture*& held);
     // Scan-out `index`'s picture, or null when it is not kept.
     const Picture* find(int64_t index) const;
 
@@ -25,4 +26,5 @@ class RecentPictures {
         Picture picture;
     };
     std::vector<Slot> slots_; // scan-out i in slot i % capacity
+    Picture aside_;           // a held picture whose slot was written again
 };

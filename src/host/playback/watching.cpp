@@ -108,18 +108,11 @@ void Watching::take(const ScanOut& picture) {
         // On the way to a seek's scan-out: the pictures just before it are kept, so that steps
         // back from there are shown at once.
         if (target && picture.index > *target - recent_.capacity()) {
-            recent_.keep(picture);
+            recent_.keep(picture, latest_);
         }
         return;
     }
-    // In steady play each picture is copied once: the one before goes into the ring as it
-    // stands, and the ring's oldest storage takes the new one.
-    if (latest_index_ >= 0 && picture.index == latest_index_ + 1) {
-        recent_.keep_swapped(latest_index_, latest_);
-    } else {
-        recent_.keep(picture);
-    }
-    copy_picture(picture, latest_);
+    latest_ = recent_.keep(picture, latest_);
     latest_index_ = picture.index;
     showing_ = true;
     const bool seek_ended = seeking_;
@@ -129,7 +122,7 @@ void Watching::take(const ScanOut& picture) {
     if (controls_.overlaid()) {
         show_latest();
     } else {
-        view_.show({latest_index_, latest_.width, latest_.height, latest_.pixels.data()});
+        view_.show({latest_index_, latest_->width, latest_->height, latest_->pixels.data()});
     }
     if (seek_ended) {
         // The run ahead has ended: the show goes on in real time from the moment its first
@@ -145,9 +138,9 @@ void Watching::show_latest() {
     }
     update_status();
     update_layer(true);
-    const Picture* shown = &latest_;
+    const Picture* shown = latest_;
     if (controls_.overlaid()) {
-        overlaid_ = latest_;
+        copy_picture({latest_index_, shown->width, shown->height, shown->pixels.data()}, overlaid_);
         controls_.overlay(overlaid_, latest_index_);
         shown = &overlaid_;
     }
@@ -155,15 +148,12 @@ void Watching::show_latest() {
 }
 
 bool Watching::show_kept(int64_t index) {
-    // The newest picture reaches the ring only when the next one comes.
-    if (index != latest_index_ || recent_.capacity() == 0) {
-        const Picture* kept = recent_.find(index);
-        if (kept == nullptr) {
-            return false;
-        }
-        latest_ = *kept;
-        latest_index_ = index;
+    const Picture* kept = recent_.find(index);
+    if (kept == nullptr) {
+        return false;
     }
+    latest_ = kept;
+    latest_index_ = index;
     showing_ = true;
     show_latest();
     return true;
@@ -329,7 +319,7 @@ void Watching::act(Hotkey hotkey) {
     case Hotkey::screenshot:
         if (files_ != nullptr && latest_index_ >= 0) {
             const TimeStandsStill still(clock_);
-            files_->save_screenshot(latest_index_, latest_);
+            files_->save_screenshot(latest_index_, *latest_);
             if (std::string note = files_->take_note(); !note.empty()) {
                 note_ = std::move(note);
                 note_until_ = steady_now() + NOTE_SHOWN_FOR;
@@ -340,7 +330,7 @@ void Watching::act(Hotkey hotkey) {
     case Hotkey::record:
         if (files_ != nullptr && latest_index_ >= 0) {
             const TimeStandsStill still(clock_);
-            files_->toggle_recording(latest_index_, latest_);
+            files_->toggle_recording(latest_index_, *latest_);
             files_next_ = latest_index_ + 1; // a recording from a scan-out seen again goes on
             update_layer(false);
         }

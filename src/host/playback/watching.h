@@ -122,7 +122,7 @@ class Watching {
     WatchingFiles* files_;
     RecentPictures recent_;
     std::vector<ViewEvent> events_;
-    Picture latest_; // the picture shown, without overlays
+    const Picture* latest_ = nullptr; // the picture shown, without overlays: one of recent_
     int64_t latest_index_ = -1;
     int64_t machine_at_ = -1; // the machine's newest scan-out
     int64_t files_next_ = 0;  // the scan-out the files take next: each once, in order

@@ -182,22 +182,26 @@ void SdlWindow::show(const ScanOut& picture) {
     }
     picture_width_ = picture.width;
     picture_height_ = picture.height;
-    // While the server scales the picture, the picture it reads is the one kept: no copy more.
+    // While the server scales the picture, the pictures it reads are the ones kept: no copy more.
     const bool into_server = server_scaling_ != nullptr && !layout_changed_;
     if (!into_server) {
         take_picture_from_server();
     }
-    uint32_t* kept = into_server ? server_scaling_->pixels() : last_picture_.data();
     picture_in_server_ = into_server;
     // Rows the card left as they were need no drawing: in most scenes much of the screen is
     // black and stays so.
     changed_rows_.assign(static_cast<size_t>(picture.height), false);
-    for (int y = 0; y < picture.height; ++y) {
-        const size_t row = static_cast<size_t>(y) * picture.width;
-        if (std::memcmp(kept + row, picture.pixels + row, static_cast<size_t>(picture.width) * 4) !=
-            0) {
-            changed_rows_[static_cast<size_t>(y)] = true;
-            std::memcpy(kept + row, picture.pixels + row, static_cast<size_t>(picture.width) * 4);
+    if (into_server) {
+        server_scaling_->take(picture.pixels, changed_rows_);
+    } else {
+        uint32_t* kept = last_picture_.data();
+        const size_t row_bytes = static_cast<size_t>(picture.width) * 4;
+        for (int y = 0; y < picture.height; ++y) {
+            const size_t row = static_cast<size_t>(y) * picture.width;
+            if (std::memcmp(kept + row, picture.pixels + row, row_bytes) != 0) {
+                changed_rows_[static_cast<size_t>(y)] = true;
+                std::memcpy(kept + row, picture.pixels + row, row_bytes);
+            }
         }
     }
     if (!synchronised()) {
@@ -355,7 +359,7 @@ void SdlWindow::stop_server_scaling() {
 
 void SdlWindow::send_to_server(bool whole_window) {
     if (whole_window && !picture_in_server_) {
-        std::memcpy(server_scaling_->pixels(), last_picture_.data(), last_picture_.size() * 4);
+        server_scaling_->take(last_picture_.data(), changed_rows_);
         picture_in_server_ = true;
     }
     bool sent = false;

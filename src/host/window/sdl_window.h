@@ -44,6 +44,7 @@ class SdlWindow final : public View {
     void show_overlay(const OverlayLayer* layer) override;
 
     bool synchronised() const { return renderer_ != nullptr; }
+    bool server_scales() const { return server_scaling_ != nullptr; }
     SDL_Window* sdl_window() const { return window_; }
 
   private:

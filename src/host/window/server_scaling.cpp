@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <vector>
 
 namespace {
 // Whether the server refused the shared memory (as one outside this machine's IPC namespace
@@ -47,7 +48,8 @@ class RenderScaling final : public ServerScaling {
   public:
     RenderScaling(Display* display, Window window, Visual* visual, int depth, PixelSize picture,
                   PixelSize at)
-        : display_(display), window_(window), picture_size_(picture) {
+        : display_(display), window_(window), picture_size_(picture),
+          changed_before_(static_cast<size_t>(picture.height)) {
         pixmap_ =
             XCreatePixmap(display, window, static_cast<unsigned>(picture.width),
                           static_cast<unsigned>(picture.height), static_cast<unsigned>(depth));
@@ -66,47 +68,28 @@ class RenderScaling final : public ServerScaling {
         transform.matrix[2][2] = XDoubleToFixed(1);
         XRenderSetPictureTransform(display, source_, &transform);
         // The picture goes through memory shared with the server, as SDL's own window surface
-        // does: through the connection, the kernel would copy it twice more.
-        image_ = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                                 &segment_, static_cast<unsigned>(picture.width),
-                                 static_cast<unsigned>(picture.height));
-        if (image_ == nullptr || image_->bytes_per_line != picture.width * 4) {
-            return;
+        // does: through the connection, the kernel would copy it twice more. Two pictures in
+        // turn, so that one is written while the server may still read the other.
+        attached_ = true;
+        for (Shared& shared : shared_) {
+            attached_ = attached_ && attach(shared, visual, depth);
         }
-        segment_.shmid = shmget(IPC_PRIVATE,
-                                static_cast<size_t>(image_->bytes_per_line) *
-                                    static_cast<size_t>(picture.height),
-                                IPC_CREAT | 0600);
-        if (segment_.shmid < 0) {
-            return;
-        }
-        void* memory = shmat(segment_.shmid, nullptr, 0);
-        if (memory == reinterpret_cast<void*>(-1)) {
-            shmctl(segment_.shmid, IPC_RMID, nullptr);
-            return;
-        }
-        segment_.shmaddr = image_->data = static_cast<char*>(memory);
-        segment_.readOnly = False;
-        attach_refused = false;
-        const XErrorHandler previous = XSetErrorHandler(on_attach_error);
-        const bool asked = XShmAttach(display, &segment_) != False;
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        attached_ = asked && !attach_refused;
-        // Once both sides hold it, it is marked to go when they let go, however this ends.
-        shmctl(segment_.shmid, IPC_RMID, nullptr);
     }
     ~RenderScaling() override {
-        if (attached_) {
-            XShmDetach(display_, &segment_);
+        for (Shared& shared : shared_) {
+            if (shared.attached) {
+                XShmDetach(display_, &shared.segment);
+            }
         }
         XSync(display_, False);
-        if (segment_.shmaddr != nullptr) {
-            shmdt(segment_.shmaddr);
-        }
-        if (image_ != nullptr) {
-            image_->data = nullptr;
-            XDestroyImage(image_);
+        for (Shared& shared : shared_) {
+            if (shared.segment.shmaddr != nullptr) {
+                shmdt(shared.segment.shmaddr);
+            }
+            if (shared.image != nullptr) {
+                shared.image->data = nullptr;
+                XDestroyImage(shared.image);
+            }
         }
         XRenderFreePicture(display_, target_);
         XRenderFreePicture(display_, source_);
@@ -118,27 +101,49 @@ class RenderScaling final : public ServerScaling {
 
     bool ready() const { return attached_; }
 
-    uint32_t* pixels() override {
-        if (in_use_) {
-            // The server has had a frame's time for the last picture: the answer comes at once.
-            XSync(display_, False);
-            in_use_ = false;
+    const uint32_t* sent() const override { return words(shared_[current_]); }
+
+    void take(const uint32_t* picture, std::vector<bool>& changed) override {
+        Shared& next = shared_[1 - current_];
+        wait_until_read(next);
+        const uint32_t* before = words(shared_[current_]);
+        uint32_t* into = words(next);
+        const size_t width = static_cast<size_t>(picture_size_.width);
+        bool any = false;
+        for (size_t y = 0; y < changed.size(); ++y) {
+            const size_t row = y * width;
+            changed[y] = std::memcmp(before + row, picture + row, width * 4) != 0;
+            any = any || changed[y];
+            // The other picture is the one before the last: it lacks the rows changed then.
+            if (changed[y] || changed_before_[y]) {
+                std::memcpy(into + row, picture + row, width * 4);
+            }
         }
-        return reinterpret_cast<uint32_t*>(image_->data);
+        changed_before_ = changed;
+        if (any) {
+            current_ = 1 - current_;
+        }
     }
 
-    const uint32_t* sent() const override {
-        return reinterpret_cast<const uint32_t*>(image_->data);
-    }
-
-    void send_rows(int first, int last) override {
-        XShmPutImage(display_, pixmap_, gc_, image_, 0, first, 0, first,
-                     static_cast<unsigned>(picture_size_.width),
-                     static_cast<unsigned>(last - first), False);
-        in_use_ = true;
-    }
+    void send_rows(int first, int last) override { runs_.push_back({first, last}); }
 
     void show(int x, int y, PixelSize at, bool clear) override {
+        Shared& shared = shared_[current_];
+        for (size_t run = 0; run < runs_.size(); ++run) {
+            const bool last = run + 1 == runs_.size();
+            // Only the first picture's rows are answered: each answer also tells that the
+            // other picture, sent before, has been read.
+            const bool answered = last && current_ == 0;
+            if (last) {
+                shared.last_put = NextRequest(display_);
+                shared.in_use = true;
+            }
+            XShmPutImage(display_, pixmap_, gc_, shared.image, 0, runs_[run].first, 0,
+                         runs_[run].first, static_cast<unsigned>(picture_size_.width),
+                         static_cast<unsigned>(runs_[run].last - runs_[run].first),
+                         answered ? True : False);
+        }
+        runs_.clear();
         if (clear) {
             XWindowAttributes attributes{};
             XGetWindowAttributes(display_, window_, &attributes);
@@ -153,6 +158,72 @@ class RenderScaling final : public ServerScaling {
     }
 
   private:
+    struct Shared {
+        XImage* image = nullptr;
+        XShmSegmentInfo segment{};
+        bool attached = false;
+        unsigned long last_put = 0; // the request that sent the last of its rows
+        bool in_use = false;        // the server may still be reading it
+    };
+    struct Rows {
+        int first;
+        int last;
+    };
+
+    bool attach(Shared& shared, Visual* visual, int depth) {
+        shared.image =
+            XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                            &shared.segment, static_cast<unsigned>(picture_size_.width),
+                            static_cast<unsigned>(picture_size_.height));
+        if (shared.image == nullptr || shared.image->bytes_per_line != picture_size_.width * 4) {
+            return false;
+        }
+        shared.segment.shmid = shmget(IPC_PRIVATE,
+                                      static_cast<size_t>(shared.image->bytes_per_line) *
+                                          static_cast<size_t>(picture_size_.height),
+                                      IPC_CREAT | 0600);
+        if (shared.segment.shmid < 0) {
+            return false;
+        }
+        void* memory = shmat(shared.segment.shmid, nullptr, 0);
+        if (memory == reinterpret_cast<void*>(-1)) {
+            shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+            return false;
+        }
+        shared.segment.shmaddr = shared.image->data = static_cast<char*>(memory);
+        shared.segment.readOnly = False;
+        attach_refused = false;
+        const XErrorHandler previous = XSetErrorHandler(on_attach_error);
+        const bool asked = XShmAttach(display_, &shared.segment) != False;
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        shared.attached = asked && !attach_refused;
+        // Once both sides hold it, it is marked to go when they let go, however this ends.
+        shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+        return shared.attached;
+    }
+
+    static uint32_t* words(const Shared& shared) {
+        return reinterpret_cast<uint32_t*>(shared.image->data);
+    }
+
+    // The server answers the first picture's rows with an event, which has mostly been read
+    // by the time that picture, or the other one sent after it, is written again: reading what
+    // has come needs no wait, and a round trip is made only when the answer has not.
+    void wait_until_read(Shared& shared) {
+        if (shared.in_use && !answered(shared.last_put)) {
+            XEventsQueued(display_, QueuedAfterReading);
+            if (!answered(shared.last_put)) {
+                XSync(display_, False);
+            }
+        }
+        shared.in_use = false;
+    }
+    // Whether the server has answered request `request` or one after it.
+    bool answered(unsigned long request) const {
+        return static_cast<long>(LastKnownRequestProcessed(display_) - request) >= 0;
+    }
+
     Display* display_;
     Window window_;
     PixelSize picture_size_;
@@ -160,10 +231,11 @@ class RenderScaling final : public ServerScaling {
     GC gc_ = nullptr;
     Picture source_ = 0;
     Picture target_ = 0;
-    XImage* image_ = nullptr;
-    XShmSegmentInfo segment_{};
+    Shared shared_[2];
+    int current_ = 0;                  // the picture taken last; the pixmap has its every row
+    std::vector<bool> changed_before_; // rows in which the two pictures differ
+    std::vector<Rows> runs_;           // to be sent with the next show
     bool attached_ = false;
-    bool in_use_ = false; // the server may still be reading the shared picture
 };
 } // namespace
 

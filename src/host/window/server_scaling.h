@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/image/pixel_size.h"
 
@@ -12,15 +13,15 @@
 class ServerScaling {
   public:
     virtual ~ServerScaling() = default;
-    // The picture the server takes its rows from, the card's width a row, to be written: waits
-    // until the server has finished with what was sent before.
-    virtual uint32_t* pixels() = 0;
-    // The same, only to be read.
+    // The picture taken last, the card's width a row.
     virtual const uint32_t* sent() const = 0;
-    // Sends card rows [first, last) of the picture.
+    // Takes `picture` (the card's width a row) for the server; `changed[y]` (one for each row)
+    // becomes whether its row y differs from the picture taken before.
+    virtual void take(const uint32_t* picture, std::vector<bool>& changed) = 0;
+    // Card rows [first, last) of the picture taken, to be sent with the next show.
     virtual void send_rows(int first, int last) = 0;
-    // Shows the picture sent, scaled into the rectangle at (x, y) of `size`; with `clear`, the
-    // window is made black first.
+    // Sends the rows given and shows the picture, scaled into the rectangle at (x, y) of
+    // `size`; with `clear`, the window is made black first.
     virtual void show(int x, int y, PixelSize size, bool clear) = 0;
 };
 
