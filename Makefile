@@ -27,7 +27,8 @@ QEMU_s390x := s390x
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64
 BROWSER_TEST_PACKAGES := chromium
 
-.PHONY: run test test-default-line test-other-line test-threads build build-sanitize deps-build deps-test bench clean format install \
+.PHONY: run test test-steps test-default-build test-default-run test-page test-sanitize \
+	test-release test-fuzz test-threads build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
 	deps-serve-web deps-cross test-cross test-windows deps-windows package package-from-release \
 	deps-package
@@ -41,33 +42,43 @@ run: build
 # the packager's release build its warnings and, installed, the recorded frames (its tests would
 # be the default build's over again), and packed, its Debian package; the fuzz build a short run;
 # the 64-bit Arm build (the program alone) plays under qemu-user with the recorded frames, the
-# Windows one under Wine. The builds go in two lines side by side, so that one line's waits (a
-# link, a paced show, a browser, qemu) are the other's compile time; each command's output comes
-# whole when it ends. ctest runs one test more than there are processors: the paced whole show
-# sleeps most of its 39 seconds. The thread sanitizer's build is `make test-threads`.
-# docs/performance.md says what each step costs.
+# Windows one under Wine. The steps run two at a time, so that one's waits (a link, a paced
+# show, a browser, qemu) are the other's compile time, the longest first and the short ones
+# last, beside the last long one; each command's output comes whole when it ends. ctest runs one
+# test more than there are processors: the paced whole show sleeps most of its 39 seconds. The
+# thread sanitizer's build is `make test-threads`. docs/performance.md says what each step costs.
 test: deps-test deps-browser deps-cross deps-windows deps-package
-	$(MAKE) --no-print-directory -j2 --output-sync=line test-default-line test-other-line
+	$(MAKE) --no-print-directory -j2 --output-sync=line test-steps
 
-test-default-line:
+test-steps: test-default-build test-sanitize test-default-run test-page test-release test-fuzz \
+	cross-check-aarch64 test-windows
+
+test-default-build:
 	cmake --preset default -DBUILD_TESTING=ON
 	cmake --build --preset default
+
+test-default-run: test-default-build
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
+
+# The browser tests compare the page with the default build's program.
+test-page: test-default-build
 	$(MAKE) --no-print-directory web-tests
 
-test-other-line:
+test-sanitize:
 	cmake --preset sanitize -DBUILD_TESTING=ON
 	cmake --build --preset sanitize
 	cd build-sanitize && ctest --output-on-failure -j$$(($$(nproc) + 1))
+
+test-release:
 	cmake --preset release -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build --preset release
 	sh tests/install/check-install.sh build-release .
 	$(MAKE) --no-print-directory package-from-release
+
+test-fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
-	$(MAKE) --no-print-directory cross-check-aarch64
-	$(MAKE) --no-print-directory test-windows
 
 # ThreadSanitizer over the tests of the program's threads (the hash log's, the terminal's, the
 # recordings'), the show's own code left uninstrumented.
