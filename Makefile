@@ -27,7 +27,7 @@ QEMU_s390x := s390x
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64
 BROWSER_TEST_PACKAGES := chromium
 
-.PHONY: run test test-others test-default-build test-default-run test-page test-sanitize \
+.PHONY: run test test-steps test-default-build test-default-run test-page test-sanitize \
 	test-release test-fuzz test-threads build build-sanitize deps-build deps-test bench clean format install \
 	web serve-web test-web web-tests web-screenshot bench-web deps-web deps-browser \
 	deps-serve-web deps-cross test-cross test-windows deps-windows package package-from-release \
@@ -42,14 +42,16 @@ run: build
 # the packager's release build its warnings and, installed, the recorded frames (its tests would
 # be the default build's over again), and packed, its Debian package; the fuzz build a short run;
 # the 64-bit Arm build (the program alone) plays under qemu-user with the recorded frames, the
-# Windows one under Wine. The steps go in three lines side by side (the default build and its
-# tests; the sanitizers'; the rest, then the page, which is compared with the default build's
-# program), so that one line's waits (a link, a paced show, a browser, qemu, Wine) are the
-# others' compile time; each command's output comes whole when it ends. ctest runs one test
-# more than there are processors: the paced whole show sleeps most of its 39 seconds. The
+# Windows one under Wine. The steps run two at a time, so that one's waits (a link, a paced
+# show, a browser, qemu) are the other's compile time, the longest first and the short ones
+# last, beside the last long one; each command's output comes whole when it ends. ctest runs one
+# test more than there are processors: the paced whole show sleeps most of its 39 seconds. The
 # thread sanitizer's build is `make test-threads`. docs/performance.md says what each step costs.
 test: deps-test deps-browser deps-cross deps-windows deps-package
-	$(MAKE) --no-print-directory -j3 --output-sync=line test-default-run test-sanitize test-page
+	$(MAKE) --no-print-directory -j2 --output-sync=line test-steps
+
+test-steps: test-default-build test-sanitize test-default-run test-page test-release test-fuzz \
+	cross-check-aarch64 test-windows
 
 test-default-build:
 	cmake --preset default -DBUILD_TESTING=ON
@@ -58,7 +60,8 @@ test-default-build:
 test-default-run: test-default-build
 	cd build && ctest --output-on-failure -j$$(($$(nproc) + 1))
 
-test-page: test-default-build test-others
+# The browser tests compare the page with the default build's program.
+test-page: test-default-build
 	$(MAKE) --no-print-directory web-tests
 
 test-sanitize:
@@ -76,9 +79,6 @@ test-fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
-
-test-others:
-	$(MAKE) --no-print-directory -j1 test-release test-fuzz cross-check-aarch64 test-windows
 
 # ThreadSanitizer over the tests of the program's threads (the hash log's, the terminal's, the
 # recordings'), the show's own code left uninstrumented.
