@@ -5,7 +5,6 @@
 // field loads and the same scattered store per live particle, without the arithmetic.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -49,12 +48,7 @@ template <typename Step> void time_frames(benchmark::State& state, Step step) {
     int64_t live = 0;
     for (auto _ : state) {
         live += live_records();
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        benchmark::ClobberMemory();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        rest_of_frame();
+        timed_frame(state, step);
     }
     state.counters["live"] = static_cast<double>(live) / static_cast<double>(state.iterations());
 }

@@ -4,7 +4,6 @@
 // before), and the three divisions a particle takes per frame, side by side.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -37,12 +36,7 @@ void start_fountain() {
 template <typename Step> void time_frames(benchmark::State& state, Step step) {
     start_fountain();
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        benchmark::ClobberMemory();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        rest_of_frame();
+        timed_frame(state, step);
     }
 }
 

@@ -3,6 +3,9 @@
 // caches.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -13,4 +16,14 @@ inline void rest_of_frame() {
     static std::vector<uint32_t> display_memory(FRAME_PIXELS);
     std::memcpy(display_memory.data(), FrameBuffer, FRAME_BYTES);
     blur_frame();
+}
+
+// One benchmarked frame: the scene's `step` alone is timed (manual time), then the rest of it.
+template <typename Step> void timed_frame(benchmark::State& state, Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    benchmark::ClobberMemory();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    rest_of_frame();
 }

@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 
 namespace {
-constexpr uint32_t WINDOW_SIZE = 64 * 1024;
 constexpr uint8_t STATUS_VERTICAL_RETRACE = 0x08;
 constexpr uint8_t STATUS_DISPLAY_DISABLED = 0x01;
 

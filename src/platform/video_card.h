@@ -99,8 +99,9 @@ class VideoCard {
 
   private:
     void scan_out();
+    static constexpr uint32_t WINDOW_SIZE = 64 * 1024;
     uint8_t* vram_bytes() { return reinterpret_cast<uint8_t*>(vram_.get()); }
-    uint32_t allocated_bytes() const { return (vram_size() + 64 * 1024 + 3) & ~3u; }
+    uint32_t allocated_bytes() const { return (vram_size() + WINDOW_SIZE + 3) & ~3u; }
 
     CardProfile profile_;
     // Held as words so a 32-bit picture can be handed out in place. The system's zeroed pages

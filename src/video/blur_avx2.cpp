@@ -18,12 +18,8 @@ __attribute__((target("avx2"))) __m256i load_eight(const uint32_t* pixels, int a
 __attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
     clear_blur_border(pixels);
     constexpr int BLOCK = 8;
-    uint32_t left = pixels[FIRST_BLURRED - 1];
-    int i = FIRST_BLURRED;
-    for (; i % BLOCK != 0; ++i) {
-        left = blurred_pixel(pixels, i, left);
-        pixels[i] = left;
-    }
+    uint32_t left = 0;
+    int i = blur_up_to_block(pixels, BLOCK, left);
 
     const __m256i mask = _mm256_set1_epi32(static_cast<int>(BLUR_CHANNEL_MASK));
     const __m256i zero = _mm256_setzero_si256();

@@ -21,6 +21,18 @@ inline uint32_t blurred_pixel(const uint32_t* pixels, int i, uint32_t left) {
            2;
 }
 
+// The vector forms' start: the run pixel by pixel up to the first index that is a multiple of
+// `block`, which it returns; `left` is then that index's left neighbour, blurred.
+inline int blur_up_to_block(uint32_t* pixels, int block, uint32_t& left) {
+    left = pixels[FIRST_BLURRED - 1];
+    int i = FIRST_BLURRED;
+    for (; i % block != 0; ++i) {
+        left = blurred_pixel(pixels, i, left);
+        pixels[i] = left;
+    }
+    return i;
+}
+
 void blur_reference(uint32_t* pixels);
 void blur_portable(uint32_t* pixels);
 

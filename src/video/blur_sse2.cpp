@@ -8,12 +8,8 @@
 void blur_sse2(uint32_t* pixels) {
     clear_blur_border(pixels);
     constexpr int BLOCK = 4;
-    uint32_t left = pixels[FIRST_BLURRED - 1];
-    int i = FIRST_BLURRED;
-    for (; i % BLOCK != 0; ++i) {
-        left = blurred_pixel(pixels, i, left);
-        pixels[i] = left;
-    }
+    uint32_t left = 0;
+    int i = blur_up_to_block(pixels, BLOCK, left);
 
     const __m128i mask = _mm_set1_epi32(static_cast<int>(BLUR_CHANNEL_MASK));
     const __m128i zero = _mm_setzero_si128();

@@ -19,12 +19,8 @@ v128_t weights(const int16_t* lanes) {
 void blur_wasm(uint32_t* pixels) {
     clear_blur_border(pixels);
     constexpr int BLOCK = 4;
-    uint32_t left = pixels[FIRST_BLURRED - 1];
-    int i = FIRST_BLURRED;
-    for (; i % BLOCK != 0; ++i) {
-        left = blurred_pixel(pixels, i, left);
-        pixels[i] = left;
-    }
+    uint32_t left = 0;
+    int i = blur_up_to_block(pixels, BLOCK, left);
 
     const v128_t mask = wasm_u32x4_splat(BLUR_CHANNEL_MASK);
     const v128_t zero = wasm_i32x4_splat(0);
