@@ -62,6 +62,10 @@ uint8_t* linear_memory(uint32_t address, uint32_t length) {
     return current_machine().linear_view(address, length);
 }
 
+uint8_t* far_memory(uint16_t selector, uint32_t offset, uint32_t length) {
+    return current_machine().selector_view(selector, offset, length);
+}
+
 uint32_t near_offset(const void* object) {
     return program_image_offset(object, 0);
 }

@@ -36,6 +36,10 @@ uint8_t inportb(uint16_t port);
 // emulated PC stops with a fault. The view is valid until the next interrupt or port access.
 uint8_t* linear_memory(uint32_t address, uint32_t length);
 
+// Host view of `length` bytes from selector:offset, checked against the segment's limit as
+// far_copy() checks it; valid until the next interrupt or port access.
+uint8_t* far_memory(uint16_t selector, uint32_t offset, uint32_t length);
+
 // The offset of a static object in the program's own data segment (DS, also ES and SS), which
 // is what a near pointer is on the target. The segment holds only the objects the program
 // registers with PROGRAM_STORAGE: any other object stops the PC with a fault.

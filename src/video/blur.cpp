@@ -25,6 +25,17 @@ BlurForm fastest_blur() {
 BlurForm chosen_blur = nullptr;
 } // namespace
 
+#if TRAILS_BLUR_HANDING_OUT
+HandingOutForm handing_out_blur() {
+#if TRAILS_BLUR_AVX2
+    if (processor_has_avx2()) {
+        return {8, blur_avx2_handing_out};
+    }
+#endif
+    return {4, blur_sse2_handing_out};
+}
+#endif
+
 void clear_blur_border(uint32_t* pixels) {
     for (int column = 0; column < SCREEN_WIDTH; ++column) {
         pixels[column] = 0;

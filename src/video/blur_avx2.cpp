@@ -13,14 +13,14 @@ namespace {
 __attribute__((target("avx2"))) __m256i load_eight(const uint32_t* pixels, int at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at));
 }
-} // namespace
 
-__attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
-    clear_blur_border(pixels);
+// Blocks from i while a whole block lies before `end`; with HAND_OUT each block first writes the
+// row below it, as it was, to below[i - begin]. Returns the index after the last block.
+template <bool HAND_OUT>
+__attribute__((target("avx2"))) int blur_blocks(uint32_t* pixels, int i, int end, uint32_t left,
+                                                uint32_t* below) {
     constexpr int BLOCK = 8;
-    uint32_t left = 0;
-    int i = blur_up_to_block(pixels, BLOCK, left);
-
+    const int begin = i;
     const __m256i mask = _mm256_set1_epi32(static_cast<int>(BLUR_CHANNEL_MASK));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i weights_12 =
@@ -38,10 +38,14 @@ __attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
     __m256i carry = _mm256_broadcastq_epi64(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(left)), _mm_setzero_si128()));
 
-    for (; i + BLOCK - 1 <= LAST_BLURRED; i += BLOCK) {
+    for (; i + BLOCK <= end; i += BLOCK) {
+        const __m256i under = load_eight(pixels, i + SCREEN_WIDTH);
+        if constexpr (HAND_OUT) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + (i - begin)), under);
+        }
         const __m256i sums = _mm256_add_epi32(
             _mm256_add_epi32(_mm256_and_si256(load_eight(pixels, i - SCREEN_WIDTH), mask),
-                             _mm256_and_si256(load_eight(pixels, i + SCREEN_WIDTH), mask)),
+                             _mm256_and_si256(under, mask)),
             _mm256_and_si256(load_eight(pixels, i + 1), mask));
         // Zero inputs after a zero pixel blur to zero: the black of the picture costs a test.
         const __m256i inputs = _mm256_or_si256(sums, carry);
@@ -63,11 +67,25 @@ __attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
         const __m256i x34 = _mm256_mulhi_epu16(_mm256_add_epi16(t34, carries), shifts_34);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), _mm256_packus_epi16(x12, x34));
     }
+    return i;
+}
+} // namespace
 
+__attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
+    clear_blur_border(pixels);
+    uint32_t left = 0;
+    int i = blur_up_to_block(pixels, 8, left);
+    i = blur_blocks<false>(pixels, i, LAST_BLURRED + 1, left, nullptr);
     left = pixels[i - 1];
     for (; i <= LAST_BLURRED; ++i) {
         left = blurred_pixel(pixels, i, left);
         pixels[i] = left;
     }
+}
+
+__attribute__((target("avx2"))) void blur_avx2_handing_out(uint32_t* pixels, int begin, int end,
+                                                           uint32_t& left, uint32_t* below) {
+    blur_blocks<true>(pixels, begin, end, left, below);
+    left = pixels[end - 1];
 }
 #endif

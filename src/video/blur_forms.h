@@ -52,3 +52,24 @@ void blur_wasm(uint32_t* pixels);
 void blur_avx2(uint32_t* pixels);
 bool processor_has_avx2();
 #endif
+
+// The processor's own vector forms can also present the frame as they blur it: each block reads
+// the row below it as it was before the run reaches it, and hands it on to display memory. Such a
+// form blurs the blocks from `begin` to `end` (multiples of its block, within the run), `left`
+// being the blurred pixel before `begin` and then the one before `end`; below[k] receives the
+// unblurred pixels[begin + SCREEN_WIDTH + k].
+#if TRAILS_BLUR_SSE2 && !defined(__wasm__)
+#define TRAILS_BLUR_HANDING_OUT 1
+using HandingOutBlur = void (*)(uint32_t* pixels, int begin, int end, uint32_t& left,
+                                uint32_t* below);
+struct HandingOutForm {
+    int block;
+    HandingOutBlur blur;
+};
+void blur_sse2_handing_out(uint32_t* pixels, int begin, int end, uint32_t& left, uint32_t* below);
+#if TRAILS_BLUR_AVX2
+void blur_avx2_handing_out(uint32_t* pixels, int begin, int end, uint32_t& left, uint32_t* below);
+#endif
+// The form of the one blur_frame() runs.
+HandingOutForm handing_out_blur();
+#endif

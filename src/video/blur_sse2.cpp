@@ -3,14 +3,15 @@
 #if TRAILS_BLUR_SSE2
 #include <emmintrin.h>
 
+namespace {
 // Blocks of four: x[j] = floor((x0 + T[j]) / 4^j) exactly, so only a block's last pixel waits for
-// the one before; every value fits a 16-bit lane (docs/performance.md, the blur).
-void blur_sse2(uint32_t* pixels) {
-    clear_blur_border(pixels);
+// the one before; every value fits a 16-bit lane (docs/performance.md, the blur). Blocks run from
+// i while a whole one lies before `end`; with HAND_OUT each first writes the row below it, as it
+// was, to below[i - begin]. Returns the index after the last block.
+template <bool HAND_OUT>
+int blur_blocks(uint32_t* pixels, int i, int end, uint32_t left, uint32_t* below) {
     constexpr int BLOCK = 4;
-    uint32_t left = 0;
-    int i = blur_up_to_block(pixels, BLOCK, left);
-
+    const int begin = i;
     const __m128i mask = _mm_set1_epi32(static_cast<int>(BLUR_CHANNEL_MASK));
     const __m128i zero = _mm_setzero_si128();
     const __m128i weights_12 = _mm_setr_epi16(4, 4, 4, 4, 16, 16, 16, 16);
@@ -23,14 +24,17 @@ void blur_sse2(uint32_t* pixels) {
     __m128i carry = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(left)), zero);
     carry = _mm_unpacklo_epi64(carry, carry);
 
-    for (; i + BLOCK - 1 <= LAST_BLURRED; i += BLOCK) {
+    for (; i + BLOCK <= end; i += BLOCK) {
         const auto load = [pixels](int at) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
         };
-        const __m128i sums =
-            _mm_add_epi32(_mm_add_epi32(_mm_and_si128(load(i - SCREEN_WIDTH), mask),
-                                        _mm_and_si128(load(i + SCREEN_WIDTH), mask)),
-                          _mm_and_si128(load(i + 1), mask));
+        const __m128i under = load(i + SCREEN_WIDTH);
+        if constexpr (HAND_OUT) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(below + (i - begin)), under);
+        }
+        const __m128i sums = _mm_add_epi32(
+            _mm_add_epi32(_mm_and_si128(load(i - SCREEN_WIDTH), mask), _mm_and_si128(under, mask)),
+            _mm_and_si128(load(i + 1), mask));
         // Zero inputs after a zero pixel blur to zero: the black of the picture costs a test.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(sums, carry), zero)) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), zero);
@@ -49,11 +53,24 @@ void blur_sse2(uint32_t* pixels) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_packus_epi16(x12, x34));
         carry = next;
     }
+    return i;
+}
+} // namespace
 
+void blur_sse2(uint32_t* pixels) {
+    clear_blur_border(pixels);
+    uint32_t left = 0;
+    int i = blur_up_to_block(pixels, 4, left);
+    i = blur_blocks<false>(pixels, i, LAST_BLURRED + 1, left, nullptr);
     left = pixels[i - 1];
     for (; i <= LAST_BLURRED; ++i) {
         left = blurred_pixel(pixels, i, left);
         pixels[i] = left;
     }
+}
+
+void blur_sse2_handing_out(uint32_t* pixels, int begin, int end, uint32_t& left, uint32_t* below) {
+    blur_blocks<true>(pixels, begin, end, left, below);
+    left = pixels[end - 1];
 }
 #endif

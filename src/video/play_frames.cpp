@@ -1,6 +1,7 @@
 #include "video/play_frames.h"
 
-#include "video/frame_buffer.h"
+#include "video/blur_forms.h"
+#include "video/present_and_blur.h"
 #include "video/presentation.h"
 
 void play_frames(void (*step)(), int frame_limit) {
@@ -11,8 +12,12 @@ void play_frames(void (*step)(), int frame_limit) {
             return;
         }
         step();
+#if TRAILS_BLUR_HANDING_OUT
+        present_and_blur_frame();
+#else
         present_frame(FRAME_BYTES);
         blur_frame();
+#endif
         ++frame;
         if (frame >= frame_limit) {
             return;

@@ -148,4 +148,57 @@ INSTANTIATE_TEST_SUITE_P(EveryFormAndFrame, BlurForms,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     all_frames()[std::get<1>(info.param)].name;
                          });
+
+#if TRAILS_BLUR_HANDING_OUT
+struct HandingOut {
+    const char* name;
+    HandingOutForm form;
+    bool (*available)();
+};
+
+const HandingOut HANDING_OUT_FORMS[] = {
+    {"sse2", {4, blur_sse2_handing_out}, always},
+#if TRAILS_BLUR_AVX2
+    {"avx2", {8, blur_avx2_handing_out}, processor_has_avx2},
+#endif
+};
+
+// The run in spans of uneven lengths, as a bank's end cuts it: the pixels are the reference's,
+// and each span hands on the row below it as the border's clearing left it.
+TEST(BlurForms, HandingOutFormsGiveTheReferencePixelsAndTheRowsBelowAsTheyWere) {
+    for (const HandingOut& handing_out : HANDING_OUT_FORMS) {
+        if (!handing_out.available()) {
+            continue;
+        }
+        const int block = handing_out.form.block;
+        for (const NamedFrame& named : all_frames()) {
+            SCOPED_TRACE(std::string(handing_out.name) + " " + named.name);
+            Frame expected = named.make();
+            blur_reference(expected.data());
+            Frame pixels = named.make();
+            clear_blur_border(pixels.data());
+            const Frame before = pixels;
+            uint32_t left = 0;
+            int i = blur_up_to_block(pixels.data(), block, left);
+            const int blocks_end = (LAST_BLURRED + 1) / block * block;
+            Frame below(FRAME_PIXELS, 0xDEADBEEF);
+            const int handed_from = i + SCREEN_WIDTH;
+            for (int span = 0; i < blocks_end; ++span) {
+                const int end = std::min(blocks_end, i + block * (1 + span * 997 % 2011));
+                handing_out.form.blur(pixels.data(), i, end, left,
+                                      below.data() + (i + SCREEN_WIDTH));
+                i = end;
+            }
+            for (; i <= LAST_BLURRED; ++i) {
+                left = blurred_pixel(pixels.data(), i, left);
+                pixels[static_cast<size_t>(i)] = left;
+            }
+            EXPECT_TRUE(pixels == expected);
+            EXPECT_TRUE(std::equal(below.begin() + handed_from,
+                                   below.begin() + blocks_end + SCREEN_WIDTH,
+                                   before.begin() + handed_from));
+        }
+    }
+}
+#endif
 } // namespace
