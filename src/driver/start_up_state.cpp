@@ -29,6 +29,8 @@ void restore_start_up_state() {
     random_state = RANDOM_SEED;
     zero(PlasmaField);
     zero(ColourTable);
+    zero(FieldSlopes);
+    field_slopes_fit = 0;
     zero(FrameBuffer);
     zero(ParticlePool);
     particle_limit = PARTICLE_POOL_SIZE;

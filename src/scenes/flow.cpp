@@ -99,8 +99,8 @@ v128_t truncated(v128_t lanes) {
     return wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(lanes), two_to_23), two_to_23);
 }
 
-// The SSE2 form below in WebAssembly's vectors.
-void move_record(Particle& particle, int32_t* cell_to) {
+// The SSE2 form below in WebAssembly's vectors, from the heights.
+template <bool> void move_record(Particle& particle, int32_t* cell_to) {
     const v128_t record = wasm_v128_load(&particle.x);
     const v128_t cell = truncated(record); // x and y stand inside the field
     const int p =
@@ -116,21 +116,34 @@ void move_record(Particle& particle, int32_t* cell_to) {
     wasm_v128_store64_lane(cell_to, truncated(position), 0);
 }
 #elif defined(__SSE2__)
+// The differences of the heights here and at the left and the upper neighbour. Heights are
+// subtracted in double: exact for any two 32-bit heights, where an integer difference of a much
+// steeper field could overflow. The table has the same differences where they fit.
+template <bool FROM_TABLE> __m128d slopes_at(int p) {
+    if constexpr (FROM_TABLE) {
+        int32_t pair;
+        std::memcpy(&pair, FieldSlopes[p], sizeof pair);
+        const __m128i words = _mm_cvtsi32_si128(pair);
+        return _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16));
+    } else {
+        const __m128d here = _mm_set1_pd(PlasmaField[p]);
+        const __m128d neighbours =
+            _mm_cvtepi32_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(PlasmaField[p - 1]),
+                                               _mm_cvtsi32_si128(PlasmaField[p - SCREEN_WIDTH])));
+        return _mm_sub_pd(here, neighbours);
+    }
+}
+
 // The record as one vector of x, y, vx, vy: each lane gets the operations a single value would,
 // with the same results, and one instruction serves both coordinates.
-void move_record(Particle& particle, int32_t* cell_to) {
+template <bool FROM_TABLE> void move_record(Particle& particle, int32_t* cell_to) {
     const __m128 record = _mm_loadu_ps(&particle.x);
     const __m128i cell = _mm_cvttps_epi32(record);
     const int p =
         _mm_cvtsi128_si32(_mm_shuffle_epi32(cell, 1)) * SCREEN_WIDTH + _mm_cvtsi128_si32(cell);
-    // Heights are subtracted in double: exact for any two 32-bit heights, where an integer
-    // difference of a much steeper field could overflow.
-    const __m128d here = _mm_set1_pd(PlasmaField[p]);
-    const __m128d neighbours = _mm_cvtepi32_pd(_mm_unpacklo_epi32(
-        _mm_cvtsi32_si128(PlasmaField[p - 1]), _mm_cvtsi32_si128(PlasmaField[p - SCREEN_WIDTH])));
     const __m128d speeds =
         _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(record, record)),
-                   _mm_mul_pd(_mm_sub_pd(here, neighbours), _mm_set1_pd(SLOPE_SCALE)));
+                   _mm_mul_pd(slopes_at<FROM_TABLE>(p), _mm_set1_pd(SLOPE_SCALE)));
     const __m128 velocity = _mm_cvtpd_ps(speeds);
     // x + vx in double, rounded to float, is the float sum x + vx: double has more than twice the
     // bits of float and two more, so the first rounding never changes the second.
@@ -145,17 +158,22 @@ typedef double Double4 __attribute__((vector_size(32)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 
 // The same lane by lane, in the compiler's vectors.
-void move_record(Particle& particle, int32_t* cell_to) {
+template <bool FROM_TABLE> void move_record(Particle& particle, int32_t* cell_to) {
     Float4 record; // x, y, vx, vy
     std::memcpy(&record, &particle, sizeof record);
     const Float4 position = __builtin_shufflevector(record, record, 0, 1, 0, 1);
     const Float4 velocity = __builtin_shufflevector(record, record, 2, 3, 2, 3);
     const Int4 cell = __builtin_convertvector(position, Int4);
     const int p = cell[1] * SCREEN_WIDTH + cell[0];
-    const auto here = static_cast<double>(PlasmaField[p]);
-    const Double2 slopes =
-        Double2{here, here} - Double2{static_cast<double>(PlasmaField[p - 1]),
-                                      static_cast<double>(PlasmaField[p - SCREEN_WIDTH])};
+    Double2 slopes;
+    if constexpr (FROM_TABLE) {
+        slopes =
+            Double2{static_cast<double>(FieldSlopes[p][0]), static_cast<double>(FieldSlopes[p][1])};
+    } else {
+        const auto here = static_cast<double>(PlasmaField[p]);
+        slopes = Double2{here, here} - Double2{static_cast<double>(PlasmaField[p - 1]),
+                                               static_cast<double>(PlasmaField[p - SCREEN_WIDTH])};
+    }
     const Double4 wide = __builtin_convertvector(velocity, Double4);
     const Double2 speeds = __builtin_shufflevector(wide, wide, 0, 1) + slopes * SLOPE_SCALE;
     const Float4 new_velocity =
@@ -171,7 +189,7 @@ void move_record(Particle& particle, int32_t* cell_to) {
 #endif
 
 // Returns false when the particle had to be removed before it could move.
-bool move(int k, int32_t* cell_to) {
+template <bool FROM_TABLE> bool move(int k, int32_t* cell_to) {
     Particle& particle = ParticlePool[k];
     // The slope needs the left and upper neighbours of the pixel inside the field: rows 1 to 199
     // have them. A particle standing anywhere else can only have been placed there from outside;
@@ -182,9 +200,28 @@ bool move(int k, int32_t* cell_to) {
         particle.x = 0.0f;
         return false;
     }
-    move_record(particle, cell_to);
+    move_record<FROM_TABLE>(particle, cell_to);
     return true;
 }
+
+// Every live record moved, in index order; returns how many moved.
+template <bool FROM_TABLE> int move_all(int end) {
+    int moved = 0;
+    for (int k = 0; k < end; ++k) {
+        if (live(ParticlePool[k].x) && move<FROM_TABLE>(k, moved_cells[moved])) {
+            moved_records[moved] = k;
+            ++moved;
+        }
+    }
+    return moved;
+}
+
+// The page's form reads the heights themselves.
+#if defined(__wasm_simd128__)
+constexpr bool SLOPES_FROM_TABLE = false;
+#else
+constexpr bool SLOPES_FROM_TABLE = true;
+#endif
 
 void draw(int k, const int32_t* cell) {
     // Inside the area, columns and rows 3 to 316 and 3 to 196, the particle lives on.
@@ -217,11 +254,10 @@ void flow_step() {
     // Every move, then every drawing: a move touches only its own record and never FrameBuffer,
     // so the result is that of one loop, and the shorter loops keep more particles in flight.
     int moved = 0;
-    for (int k = 0; k < end; ++k) {
-        if (live(ParticlePool[k].x) && move(k, moved_cells[moved])) {
-            moved_records[moved] = k;
-            ++moved;
-        }
+    if constexpr (SLOPES_FROM_TABLE) {
+        moved = field_slopes_fit ? move_all<true>(end) : move_all<false>(end);
+    } else {
+        moved = move_all<false>(end);
     }
     for (int i = 0; i < moved; ++i) {
         draw(moved_records[i], moved_cells[i]);

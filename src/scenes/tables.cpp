@@ -6,7 +6,9 @@
 
 int32_t PlasmaField[320 * 200];
 uint32_t ColourTable[COLOUR_TABLE_SIZE];
-PROGRAM_STORAGE(PlasmaField, ColourTable);
+int16_t FieldSlopes[320 * 200][2];
+uint8_t field_slopes_fit = 0;
+PROGRAM_STORAGE(PlasmaField, ColourTable, FieldSlopes, field_slopes_fit);
 
 namespace {
 // The nearest floats to 0.31415927 and 0.1, widened: the tables were first computed with these
@@ -32,6 +34,21 @@ void build_plasma_field() {
             sum += last_of_column;
             PlasmaField[y * 320 + x] = static_cast<int32_t>(20.0 * sum + 128.0);
         }
+    }
+    build_field_slopes();
+}
+
+void build_field_slopes() {
+    field_slopes_fit = 1;
+    for (int p = 320; p < 320 * 200; ++p) {
+        const int64_t left = int64_t{PlasmaField[p]} - PlasmaField[p - 1];
+        const int64_t up = int64_t{PlasmaField[p]} - PlasmaField[p - 320];
+        if (left < INT16_MIN || left > INT16_MAX || up < INT16_MIN || up > INT16_MAX) {
+            field_slopes_fit = 0;
+            return;
+        }
+        FieldSlopes[p][0] = static_cast<int16_t>(left);
+        FieldSlopes[p][1] = static_cast<int16_t>(up);
     }
 }
 

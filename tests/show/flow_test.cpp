@@ -36,6 +36,7 @@ class Flow : public ::testing::Test {
         for (int32_t& height : PlasmaField) {
             height = 100;
         }
+        build_field_slopes();
     }
 
     static int drawn_pixels() {
@@ -294,6 +295,7 @@ TEST_F(Flow, SteepFieldThrowsParticlesOffWithoutStrayWrites) {
     for (int i = 0; i < 320 * 200; ++i) {
         PlasmaField[i] = (i % 2 == 0) ? INT32_MAX : INT32_MIN;
     }
+    build_field_slopes();
     for (int frame = 0; frame < 3; ++frame) {
         flow_step();
     }

@@ -37,6 +37,25 @@ TEST_F(Tables, PlasmaFieldHoldsKnownHeights) {
     EXPECT_EQ(*highest, 228);
 }
 
+// The flow reads the field's slopes from the table only where every one fits it.
+TEST(FieldSlopes, HoldTheHeightsDifferencesOrSayTheyDoNotFit) {
+    build_plasma_field();
+    ASSERT_EQ(field_slopes_fit, 1);
+    for (const int p : {320, 321, 639, 640, 32000, 320 * 200 - 1}) {
+        EXPECT_EQ(FieldSlopes[p][0], PlasmaField[p] - PlasmaField[p - 1]) << p;
+        EXPECT_EQ(FieldSlopes[p][1], PlasmaField[p] - PlasmaField[p - 320]) << p;
+    }
+    // One cell on a flat field: its slopes are the step, its right and lower neighbours' minus it.
+    for (const int32_t step : {32767, 32768, -32769}) {
+        SCOPED_TRACE(step);
+        std::fill(PlasmaField, PlasmaField + 320 * 200, 0);
+        PlasmaField[32000] = step;
+        build_field_slopes();
+        EXPECT_EQ(field_slopes_fit, step == 32767 ? 1 : 0);
+    }
+    build_plasma_field();
+}
+
 TEST_F(Tables, ColourTableHoldsKnownColours) {
     const struct {
         int index;
