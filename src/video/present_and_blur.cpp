@@ -92,23 +92,24 @@ class Display {
     uint32_t* view_ = nullptr;
 };
 
-// Pixels [from, to) of one bank as the border's clearing found them.
-void put_old_border(Display& display, const OldBorder& border, int from, int to) {
+// The border's pixels among [from, to) as its clearing found them; `out` shows pixel `from`, and
+// the range lies in one bank.
+void put_old_border(uint32_t* out, const OldBorder& border, int from, int to) {
     for (int row = from / SCREEN_WIDTH; row * SCREEN_WIDTH < to; ++row) {
         const int first = row * SCREEN_WIDTH;
         const int last = first + SCREEN_WIDTH - 1;
         if (row == SCREEN_HEIGHT - 1) {
             const int begin = first > from ? first : from;
             const int end = last + 1 < to ? last + 1 : to;
-            std::memcpy(display.at(begin), border.bottom + (begin - first),
+            std::memcpy(out + (begin - from), border.bottom + (begin - first),
                         static_cast<size_t>(end - begin) * 4);
             continue;
         }
         if (first >= from) {
-            *display.at(first) = border.left[row];
+            out[first - from] = border.left[row];
         }
         if (last < to) {
-            *display.at(last) = border.right[row];
+            out[last - from] = border.right[row];
         }
     }
 }
@@ -135,11 +136,11 @@ void present_and_blur_frame() {
         const int end = bank_end - SCREEN_WIDTH < blocks_end ? bank_end - SCREEN_WIDTH : blocks_end;
         uint32_t* const below = display.at(handed);
         form.blur(pixels, i, end, left, below);
-        put_old_border(display, border, handed, end + SCREEN_WIDTH);
+        put_old_border(below, border, handed, end + SCREEN_WIDTH);
         i = end;
         handed = end + SCREEN_WIDTH;
     }
-    put_old_border(display, border, handed, FRAME_PIXELS);
+    put_old_border(display.at(handed), border, handed, FRAME_PIXELS);
     for (; i <= LAST_BLURRED; ++i) {
         left = blurred_pixel(pixels, i, left);
         pixels[i] = left;
