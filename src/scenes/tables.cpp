@@ -18,6 +18,16 @@ constexpr double S = static_cast<double>(0.1f);
 } // namespace
 
 void build_plasma_field() {
+    // Two terms depend on the row alone or on the row less the column: computed once for each
+    // value, each added in its place in the sum.
+    double of_row[200];
+    for (int y = 0; y < 200; ++y) {
+        of_row[y] = std::cos((static_cast<double>(y) - 30.1) * K * 0.186 + 0.347327);
+    }
+    double of_difference[200 + 320];
+    for (int d = -319; d < 200; ++d) {
+        of_difference[d + 319] = std::cos(static_cast<double>(d + 376) * K * 0.253 + 0.287);
+    }
     for (int x = 0; x < 320; ++x) {
         // Two of the six terms depend on the column alone: computed once a column, each added in
         // its place in the sum.
@@ -28,9 +38,9 @@ void build_plasma_field() {
             const double dy = y;
             double sum = std::sin((1.2 * dy + 94.0 + dx) * K * 0.3462);
             sum += first_of_column;
-            sum += std::cos(static_cast<double>(y - x + 376) * K * 0.253 + 0.287);
+            sum += of_difference[y - x + 319];
             sum += std::sin((dx + 74.234 - dy) * K * 0.1352 + 1.23724);
-            sum += std::cos((dy - 30.1) * K * 0.186 + 0.347327);
+            sum += of_row[y];
             sum += last_of_column;
             PlasmaField[y * 320 + x] = static_cast<int32_t>(20.0 * sum + 128.0);
         }
