@@ -15,7 +15,8 @@ __attribute__((target("avx2"))) __m256i load_eight(const uint32_t* pixels, int a
 }
 
 // Blocks from i while a whole block lies before `end`; with HAND_OUT each block first writes the
-// row below it, as it was, to below[i - begin]. Returns the index after the last block.
+// row below it, as it was, to below[i - begin]. Returns the index after the last block. A block
+// all of whose inputs are zero, after a zero pixel, blurs to zero: the black costs a test.
 template <bool HAND_OUT>
 __attribute__((target("avx2"))) int blur_blocks(uint32_t* pixels, int i, int end, uint32_t left,
                                                 uint32_t* below) {
@@ -38,21 +39,17 @@ __attribute__((target("avx2"))) int blur_blocks(uint32_t* pixels, int i, int end
     __m256i carry = _mm256_broadcastq_epi64(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(left)), _mm_setzero_si128()));
 
-    for (; i + BLOCK <= end; i += BLOCK) {
-        const __m256i under = load_eight(pixels, i + SCREEN_WIDTH);
+    const auto sums_at = [&](int at) __attribute__((target("avx2"))) {
+        const __m256i under = load_eight(pixels, at + SCREEN_WIDTH);
         if constexpr (HAND_OUT) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + (i - begin)), under);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + (at - begin)), under);
         }
-        const __m256i sums = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_and_si256(load_eight(pixels, i - SCREEN_WIDTH), mask),
+        return _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_and_si256(load_eight(pixels, at - SCREEN_WIDTH), mask),
                              _mm256_and_si256(under, mask)),
-            _mm256_and_si256(load_eight(pixels, i + 1), mask));
-        // Zero inputs after a zero pixel blur to zero: the black of the picture costs a test.
-        const __m256i inputs = _mm256_or_si256(sums, carry);
-        if (_mm256_testz_si256(inputs, inputs)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), zero);
-            continue;
-        }
+            _mm256_and_si256(load_eight(pixels, at + 1), mask));
+    };
+    const auto blur_block = [&](__m256i sums, int at) __attribute__((target("avx2"))) {
         const __m256i a = _mm256_srli_epi32(sums, 2);
         __m256i t12 = _mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), weights_12);
         __m256i t34 = _mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), weights_34);
@@ -65,7 +62,36 @@ __attribute__((target("avx2"))) int blur_blocks(uint32_t* pixels, int i, int end
         carry = _mm256_srli_epi16(_mm256_add_epi16(x4, _mm256_permute4x64_epi64(t34, 0xFF)), 8);
         const __m256i x12 = _mm256_mulhi_epu16(_mm256_add_epi16(t12, carries), shifts_12);
         const __m256i x34 = _mm256_mulhi_epu16(_mm256_add_epi16(t34, carries), shifts_34);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), _mm256_packus_epi16(x12, x34));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + at), _mm256_packus_epi16(x12, x34));
+    };
+    // Four blocks share one test for zero inputs: in the show the black lies in long runs, and one
+    // branch for four blocks is mispredicted less often than one a block.
+    constexpr int GROUP = 4;
+    for (; i + GROUP * BLOCK <= end; i += GROUP * BLOCK) {
+        __m256i sums[GROUP];
+        __m256i inputs = carry;
+        for (int k = 0; k < GROUP; ++k) {
+            sums[k] = sums_at(i + k * BLOCK);
+            inputs = _mm256_or_si256(inputs, sums[k]);
+        }
+        if (_mm256_testz_si256(inputs, inputs)) {
+            for (int k = 0; k < GROUP; ++k) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i + k * BLOCK), zero);
+            }
+            continue;
+        }
+        for (int k = 0; k < GROUP; ++k) {
+            blur_block(sums[k], i + k * BLOCK);
+        }
+    }
+    for (; i + BLOCK <= end; i += BLOCK) {
+        const __m256i sums = sums_at(i);
+        const __m256i inputs = _mm256_or_si256(sums, carry);
+        if (_mm256_testz_si256(inputs, inputs)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), zero);
+            continue;
+        }
+        blur_block(sums, i);
     }
     return i;
 }
