@@ -24,22 +24,19 @@ int blur_blocks(uint32_t* pixels, int i, int end, uint32_t left, uint32_t* below
     __m128i carry = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(left)), zero);
     carry = _mm_unpacklo_epi64(carry, carry);
 
-    for (; i + BLOCK <= end; i += BLOCK) {
-        const auto load = [pixels](int at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
-        };
-        const __m128i under = load(i + SCREEN_WIDTH);
+    const auto load = [pixels](int at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+    };
+    const auto sums_at = [&](int at) {
+        const __m128i under = load(at + SCREEN_WIDTH);
         if constexpr (HAND_OUT) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(below + (i - begin)), under);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(below + (at - begin)), under);
         }
-        const __m128i sums = _mm_add_epi32(
-            _mm_add_epi32(_mm_and_si128(load(i - SCREEN_WIDTH), mask), _mm_and_si128(under, mask)),
-            _mm_and_si128(load(i + 1), mask));
-        // Zero inputs after a zero pixel blur to zero: the black of the picture costs a test.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(sums, carry), zero)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), zero);
-            continue;
-        }
+        return _mm_add_epi32(
+            _mm_add_epi32(_mm_and_si128(load(at - SCREEN_WIDTH), mask), _mm_and_si128(under, mask)),
+            _mm_and_si128(load(at + 1), mask));
+    };
+    const auto blur_block = [&](__m128i sums, int at) {
         const __m128i a = _mm_srli_epi32(sums, 2);
         // T for pixels 1, 2 and 3, 4: the weighted terms, then their running sums.
         __m128i t12 = _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), weights_12);
@@ -50,8 +47,38 @@ int blur_blocks(uint32_t* pixels, int i, int end, uint32_t left, uint32_t* below
         const __m128i next = _mm_srli_epi16(_mm_add_epi16(carry, _mm_shuffle_epi32(t34, 0xEE)), 8);
         const __m128i x12 = _mm_mulhi_epu16(_mm_add_epi16(t12, carry), shifts_12);
         const __m128i x34 = _mm_mulhi_epu16(_mm_add_epi16(t34, carry), shifts_34);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_packus_epi16(x12, x34));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + at), _mm_packus_epi16(x12, x34));
         carry = next;
+    };
+    const auto all_zero = [&](__m128i inputs) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(inputs, zero)) == 0xFFFF;
+    };
+    // Four blocks share one test for zero inputs, as in the AVX2 form.
+    constexpr int GROUP = 4;
+    for (; i + GROUP * BLOCK <= end; i += GROUP * BLOCK) {
+        __m128i sums[GROUP];
+        __m128i inputs = carry;
+        for (int k = 0; k < GROUP; ++k) {
+            sums[k] = sums_at(i + k * BLOCK);
+            inputs = _mm_or_si128(inputs, sums[k]);
+        }
+        if (all_zero(inputs)) {
+            for (int k = 0; k < GROUP; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i + k * BLOCK), zero);
+            }
+            continue;
+        }
+        for (int k = 0; k < GROUP; ++k) {
+            blur_block(sums[k], i + k * BLOCK);
+        }
+    }
+    for (; i + BLOCK <= end; i += BLOCK) {
+        const __m128i sums = sums_at(i);
+        if (all_zero(_mm_or_si128(sums, carry))) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), zero);
+            continue;
+        }
+        blur_block(sums, i);
     }
     return i;
 }
