@@ -75,17 +75,22 @@ void fountain_launch(int particle) {
 
 namespace {
 // Inline in the frame's loops; fountain_move() and fountain_plot() are these for one particle.
-[[gnu::always_inline]] inline void move_particle(int particle) {
+// The ring a particle stands on, from its radius shrunk by its height: the same for every
+// particle and independent of the random draws, so a frame forms them all first.
+[[gnu::always_inline]] inline double ring_of(float radius, float height) {
+    const double descent = (250.0 - height) / 250.0;
+    const auto shrink = static_cast<float>(descent * descent);
+    return static_cast<double>(radius) * shrink;
+}
+
+[[gnu::always_inline]] inline void move_particle(int particle, double ring) {
     float& radius = FountainParticle.radius[particle];
     float& angle = FountainParticle.angle[particle];
     float& height = FountainParticle.height[particle];
     float& radial_speed = FountainParticle.radial_speed[particle];
     float& vertical_speed = FountainParticle.vertical_speed[particle];
 
-    const double descent = (250.0 - height) / 250.0;
-    const auto shrink = static_cast<float>(descent * descent);
     // The ring index is only formed once it is known to fit the tables.
-    const double ring = static_cast<double>(radius) * shrink;
     if (ring > -1.0 && ring < FOUNTAIN_TABLE_SIZE && height < 1000.0f) {
         const auto k = static_cast<int>(ring);
         const int r = random_int();
@@ -157,7 +162,8 @@ namespace {
 } // namespace
 
 void fountain_move(int particle) {
-    move_particle(particle);
+    move_particle(particle,
+                  ring_of(FountainParticle.radius[particle], FountainParticle.height[particle]));
 }
 
 void fountain_plot(int particle) {
@@ -170,8 +176,14 @@ void fountain_step() {
     // All moves, then all plots: a plot reads only its own particle and writes only FrameBuffer,
     // which no move reads, so this is the same as moving and plotting each particle in turn, and
     // the two shorter loops keep more particles in flight.
-    for (int particle = 0; particle < particle_limit; ++particle) {
-        move_particle(particle);
+    double rings[FOUNTAIN_PARTICLES];
+    const int count = particle_limit < FOUNTAIN_PARTICLES ? particle_limit : FOUNTAIN_PARTICLES;
+    for (int particle = 0; particle < count; ++particle) {
+        rings[particle] =
+            ring_of(FountainParticle.radius[particle], FountainParticle.height[particle]);
+    }
+    for (int particle = 0; particle < count; ++particle) {
+        move_particle(particle, rings[particle]);
     }
     for (int particle = 0; particle < particle_limit; ++particle) {
         plot_particle(particle);
