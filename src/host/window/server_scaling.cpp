@@ -10,6 +10,8 @@
 #include <sys/shm.h>
 #include <vector>
 
+#include "host/window/streaming_copy.h"
+
 namespace {
 // Whether the server refused the shared memory (as one outside this machine's IPC namespace
 // does): asked once, on the thread that talks to X.
@@ -115,10 +117,13 @@ class RenderScaling final : public ServerScaling {
             changed[y] = std::memcmp(before + row, picture + row, width * 4) != 0;
             any = any || changed[y];
             // The other picture is the one before the last: it lacks the rows changed then.
+            // Streamed: after a frame's sleep, reading its lines in before writing them is
+            // most of what a cached copy would cost.
             if (changed[y] || changed_before_[y]) {
-                std::memcpy(into + row, picture + row, width * 4);
+                copy_streaming(into + row, picture + row, width);
             }
         }
+        finish_streaming_copies();
         changed_before_ = changed;
         if (any) {
             current_ = 1 - current_;
