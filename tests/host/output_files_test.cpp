@@ -571,7 +571,14 @@ INSTANTIATE_TEST_SUITE_P(
                 expect_old(s, {"frames/00000.png", "frames/00009.png", "times.txt", "shot.png"});
                 EXPECT_NE(run.err.find("frames/00005.png"), std::string::npos) << run.err;
             },
-            [](Scene& s) { ::mkdir((s.scratch / "frames/00005.png").c_str(), 0755); }},
+            [](Scene& s) {
+                // Once the pictures' own work folder is there, the folder's first look is over:
+                // another output's temporary may come before it.
+                ASSERT_TRUE(eventually(20, [&] {
+                    return left_behind(s.scratch).find("frames/.partial-") != std::string::npos;
+                }));
+                ::mkdir((s.scratch / "frames/00005.png").c_str(), 0755);
+            }},
         // Ctrl+\ once and again, or many times: stopped at once, every temporary gone.
         OutputCase{"QuitOnceAndAgain", files_of_an_earlier_run, EVERY_KIND_OF_OUTPUT, SIGQUIT, 131,
                    EARLIER_RUNS_FILES,
