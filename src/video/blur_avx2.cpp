@@ -18,8 +18,8 @@ __attribute__((target("avx2"))) __m256i load_eight(const uint32_t* pixels, int a
 // row below it, as it was, to below[i - begin]. Returns the index after the last block. A block
 // all of whose inputs are zero, after a zero pixel, blurs to zero: the black costs a test.
 template <bool HAND_OUT>
-__attribute__((target("avx2"))) int blur_blocks(uint32_t* pixels, int i, int end, uint32_t left,
-                                                uint32_t* below) {
+__attribute__((target("avx2"))) int avx2_blur_blocks(uint32_t* pixels, int i, int end,
+                                                     uint32_t left, uint32_t* below) {
     constexpr int BLOCK = 8;
     const int begin = i;
     const __m256i mask = _mm256_set1_epi32(static_cast<int>(BLUR_CHANNEL_MASK));
@@ -101,7 +101,7 @@ __attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
     clear_blur_border(pixels);
     uint32_t left = 0;
     int i = blur_up_to_block(pixels, 8, left);
-    i = blur_blocks<false>(pixels, i, LAST_BLURRED + 1, left, nullptr);
+    i = avx2_blur_blocks<false>(pixels, i, LAST_BLURRED + 1, left, nullptr);
     left = pixels[i - 1];
     for (; i <= LAST_BLURRED; ++i) {
         left = blurred_pixel(pixels, i, left);
@@ -111,7 +111,7 @@ __attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
 
 __attribute__((target("avx2"))) void blur_avx2_handing_out(uint32_t* pixels, int begin, int end,
                                                            uint32_t& left, uint32_t* below) {
-    blur_blocks<true>(pixels, begin, end, left, below);
+    avx2_blur_blocks<true>(pixels, begin, end, left, below);
     left = pixels[end - 1];
 }
 #endif

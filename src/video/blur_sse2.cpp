@@ -9,7 +9,7 @@ namespace {
 // i while a whole one lies before `end`; with HAND_OUT each first writes the row below it, as it
 // was, to below[i - begin]. Returns the index after the last block.
 template <bool HAND_OUT>
-int blur_blocks(uint32_t* pixels, int i, int end, uint32_t left, uint32_t* below) {
+int sse2_blur_blocks(uint32_t* pixels, int i, int end, uint32_t left, uint32_t* below) {
     constexpr int BLOCK = 4;
     const int begin = i;
     const __m128i mask = _mm_set1_epi32(static_cast<int>(BLUR_CHANNEL_MASK));
@@ -88,7 +88,7 @@ void blur_sse2(uint32_t* pixels) {
     clear_blur_border(pixels);
     uint32_t left = 0;
     int i = blur_up_to_block(pixels, 4, left);
-    i = blur_blocks<false>(pixels, i, LAST_BLURRED + 1, left, nullptr);
+    i = sse2_blur_blocks<false>(pixels, i, LAST_BLURRED + 1, left, nullptr);
     left = pixels[i - 1];
     for (; i <= LAST_BLURRED; ++i) {
         left = blurred_pixel(pixels, i, left);
@@ -97,7 +97,7 @@ void blur_sse2(uint32_t* pixels) {
 }
 
 void blur_sse2_handing_out(uint32_t* pixels, int begin, int end, uint32_t& left, uint32_t* below) {
-    blur_blocks<true>(pixels, begin, end, left, below);
+    sse2_blur_blocks<true>(pixels, begin, end, left, below);
     left = pixels[end - 1];
 }
 #endif
