@@ -569,8 +569,8 @@ std::vector<std::string> distinct_pictures(const std::string& path) {
 }
 
 // Twice as fast, the show takes half its 38.8 s and shows the same pictures. A machine busy
-// with other work may hold the show back now and then, so its pace is the typical interval
-// between scan-outs; the whole may only be longer than half.
+// with other work holds the show back now and then, and a stall moves its schedule on: so its
+// pace is that of its quickest second, and the whole may only be longer than half.
 TEST_F(WatchingWindow, AtSpeedTwoTheShowTakesHalfTheTimeWithTheSamePictures) {
     ASSERT_EQ(run_with_display(scratch,
                                "\"$TRAILS\" --window 320x240 --speed 2 --timing-log times.txt"
@@ -578,18 +578,17 @@ TEST_F(WatchingWindow, AtSpeedTwoTheShowTakesHalfTheTimeWithTheSamePictures) {
               0);
     EXPECT_EQ(read_file(scratch / "status"), "0\n") << read_file(scratch / "errors");
     const auto times = read_timing_log(scratch / "times.txt");
-    ASSERT_GE(times.size(), 2u);
+    ASSERT_GE(times.size(), 71u);
     const double seconds = static_cast<double>(times.back().second - times.front().second) / 1e9;
     // 2720 retraces of 14.268 ms, halved: 19.4 s.
     EXPECT_GT(seconds, 18.9);
     EXPECT_LT(seconds, 30.0);
-    std::vector<int64_t> intervals;
-    for (size_t i = 1; i < times.size(); ++i) {
-        intervals.push_back(times[i].second - times[i - 1].second);
+    // 70 retraces, halved: 0.499 s.
+    int64_t quickest = INT64_MAX;
+    for (size_t i = 70; i < times.size(); ++i) {
+        quickest = std::min(quickest, times[i].second - times[i - 70].second);
     }
-    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
-    const double median_ms = static_cast<double>(intervals[intervals.size() / 2]) / 1e6;
-    EXPECT_NEAR(median_ms, 14.268 / 2, 0.25);
+    EXPECT_NEAR(static_cast<double>(quickest) / 1e9, 70 * 14.268e-3 / 2, 0.02);
     const std::vector<std::string> headless =
         distinct_pictures(std::string(TRAILS_SOURCE_DIR) + "/tests/data/hashes-nokey.txt");
     EXPECT_EQ(distinct_pictures(scratch / "hashes.txt"), headless);
