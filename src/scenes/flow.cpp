@@ -99,17 +99,27 @@ v128_t truncated(v128_t lanes) {
     return wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(lanes), two_to_23), two_to_23);
 }
 
-// The SSE2 form below in WebAssembly's vectors, from the heights.
-template <bool> void move_record(Particle& particle, int32_t* cell_to) {
+// The differences here and at the left and the upper neighbour, as the SSE2 form's.
+template <bool FROM_TABLE> v128_t slopes_at(int p) {
+    if constexpr (FROM_TABLE) {
+        const v128_t words = wasm_v128_load32_zero(FieldSlopes[p]);
+        return wasm_f64x2_convert_low_i32x4(wasm_i32x4_extend_low_i16x8(words));
+    } else {
+        const v128_t here = wasm_f64x2_splat(PlasmaField[p]);
+        return wasm_f64x2_sub(here,
+                              wasm_f64x2_make(PlasmaField[p - 1], PlasmaField[p - SCREEN_WIDTH]));
+    }
+}
+
+// The SSE2 form below in WebAssembly's vectors.
+template <bool FROM_TABLE> void move_record(Particle& particle, int32_t* cell_to) {
     const v128_t record = wasm_v128_load(&particle.x);
     const v128_t cell = truncated(record); // x and y stand inside the field
     const int p =
         wasm_i32x4_extract_lane(cell, 1) * SCREEN_WIDTH + wasm_i32x4_extract_lane(cell, 0);
-    const v128_t here = wasm_f64x2_splat(PlasmaField[p]);
-    const v128_t neighbours = wasm_f64x2_make(PlasmaField[p - 1], PlasmaField[p - SCREEN_WIDTH]);
-    const v128_t speeds = wasm_f64x2_add(
-        wasm_f64x2_promote_low_f32x4(wasm_i64x2_shuffle(record, record, 1, 1)),
-        wasm_f64x2_mul(wasm_f64x2_sub(here, neighbours), lanes_at(SLOPE_SCALE_LANES)));
+    const v128_t speeds =
+        wasm_f64x2_add(wasm_f64x2_promote_low_f32x4(wasm_i64x2_shuffle(record, record, 1, 1)),
+                       wasm_f64x2_mul(slopes_at<FROM_TABLE>(p), lanes_at(SLOPE_SCALE_LANES)));
     const v128_t velocity = wasm_f32x4_demote_f64x2_zero(speeds);
     const v128_t position = wasm_f32x4_add(record, velocity);
     wasm_v128_store(&particle.x, wasm_i64x2_shuffle(position, velocity, 0, 2));
@@ -216,13 +226,6 @@ template <bool FROM_TABLE> int move_all(int end) {
     return moved;
 }
 
-// The page's form reads the heights themselves.
-#if defined(__wasm_simd128__)
-constexpr bool SLOPES_FROM_TABLE = false;
-#else
-constexpr bool SLOPES_FROM_TABLE = true;
-#endif
-
 void draw(int k, const int32_t* cell) {
     // Inside the area, columns and rows 3 to 316 and 3 to 196, the particle lives on.
     if (cell_within(cell, MARGIN, SCREEN_WIDTH - MARGIN - 1, MARGIN, SCREEN_HEIGHT - MARGIN - 1)) {
@@ -253,12 +256,7 @@ void flow_step() {
     }
     // Every move, then every drawing: a move touches only its own record and never FrameBuffer,
     // so the result is that of one loop, and the shorter loops keep more particles in flight.
-    int moved = 0;
-    if constexpr (SLOPES_FROM_TABLE) {
-        moved = field_slopes_fit ? move_all<true>(end) : move_all<false>(end);
-    } else {
-        moved = move_all<false>(end);
-    }
+    const int moved = field_slopes_fit ? move_all<true>(end) : move_all<false>(end);
     for (int i = 0; i < moved; ++i) {
         draw(moved_records[i], moved_cells[i]);
     }

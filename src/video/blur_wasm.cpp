@@ -12,6 +12,18 @@ alignas(16) const int16_t WEIGHTS_34[8] = {64, 64, 64, 64, 256, 256, 256, 256};
 v128_t weights(const int16_t* lanes) {
     return *reinterpret_cast<const volatile v128_t*>(lanes);
 }
+
+// Pixels `first` to `last` one by one, from the blurred pixel before them; returns the last.
+// Not inlined, so that the compiler, which knows how many there are, does not copy the pixel's
+// code for each of them into the page.
+[[gnu::noinline]] uint32_t blur_pixels(uint32_t* pixels, int first, int last) {
+    uint32_t left = pixels[first - 1];
+    for (int i = first; i <= last; ++i) {
+        left = blurred_pixel(pixels, i, left);
+        pixels[i] = left;
+    }
+    return left;
+}
 } // namespace
 
 // blur_sse2()'s blocks in WebAssembly's own vectors. It has no shift by lane, so a shift by 4^j
@@ -19,8 +31,9 @@ v128_t weights(const int16_t* lanes) {
 void blur_wasm(uint32_t* pixels) {
     clear_blur_border(pixels);
     constexpr int BLOCK = 4;
-    uint32_t left = 0;
-    int i = blur_up_to_block(pixels, BLOCK, left);
+    // The run from its first block, a multiple of BLOCK.
+    const int i = (FIRST_BLURRED + BLOCK - 1) / BLOCK * BLOCK;
+    const uint32_t left = blur_pixels(pixels, FIRST_BLURRED, i - 1);
 
     const v128_t mask = wasm_u32x4_splat(BLUR_CHANNEL_MASK);
     const v128_t zero = wasm_i32x4_splat(0);
@@ -33,18 +46,13 @@ void blur_wasm(uint32_t* pixels) {
     // WebAssembly's loads carry in the instruction.
     const uint32_t* const last_above = pixels + LAST_BLURRED - (BLOCK - 1) - SCREEN_WIDTH;
     uint32_t* above = pixels + i - SCREEN_WIDTH;
-    for (; above <= last_above; above += BLOCK) {
-        const auto load = [above](int at) { return wasm_v128_load(above + at); };
-        const v128_t sums =
-            wasm_i32x4_add(wasm_i32x4_add(wasm_v128_and(load(0), mask),
-                                          wasm_v128_and(load(2 * SCREEN_WIDTH), mask)),
-                           wasm_v128_and(load(SCREEN_WIDTH + 1), mask));
-        uint32_t* const here = above + SCREEN_WIDTH;
-        // Zero inputs after a zero pixel blur to zero: the black of the picture costs a test.
-        if (!wasm_v128_any_true(wasm_v128_or(sums, carry))) {
-            wasm_v128_store(here, zero);
-            continue;
-        }
+    const auto sums_at = [mask](const uint32_t* block_above) {
+        const auto load = [block_above](int at) { return wasm_v128_load(block_above + at); };
+        return wasm_i32x4_add(wasm_i32x4_add(wasm_v128_and(load(0), mask),
+                                             wasm_v128_and(load(2 * SCREEN_WIDTH), mask)),
+                              wasm_v128_and(load(SCREEN_WIDTH + 1), mask));
+    };
+    const auto blur_block = [&](v128_t sums, uint32_t* here) {
         const v128_t a = wasm_u32x4_shr(sums, 2);
         const v128_t a12 = wasm_u16x8_extend_low_u8x16(a);
         const v128_t a34 = wasm_u16x8_extend_high_u8x16(a);
@@ -61,13 +69,30 @@ void blur_wasm(uint32_t* pixels) {
         const v128_t x34 = wasm_i64x2_shuffle(wasm_u16x8_shr(v34, 6), x4, 0, 3);
         wasm_v128_store(here, wasm_u8x16_narrow_i16x8(x12, x34));
         carry = wasm_i64x2_shuffle(x4, x4, 1, 1); // x4 in both halves, as x0 of the next block
+    };
+    // Zero inputs after a zero pixel blur to zero: the black of the picture costs one test for
+    // four blocks, as in the native forms.
+    constexpr int GROUP = 4;
+    for (; above + (GROUP - 1) * BLOCK <= last_above; above += GROUP * BLOCK) {
+        v128_t sums[GROUP];
+        v128_t inputs = carry;
+        for (int k = 0; k < GROUP; ++k) {
+            sums[k] = sums_at(above + k * BLOCK);
+            inputs = wasm_v128_or(inputs, sums[k]);
+        }
+        uint32_t* const here = above + SCREEN_WIDTH;
+        if (!wasm_v128_any_true(inputs)) {
+            for (int k = 0; k < GROUP; ++k) {
+                wasm_v128_store(here + k * BLOCK, zero);
+            }
+            continue;
+        }
+        for (int k = 0; k < GROUP; ++k) {
+            blur_block(sums[k], here + k * BLOCK);
+        }
     }
 
-    i = static_cast<int>(above - pixels) + SCREEN_WIDTH;
-    left = pixels[i - 1];
-    for (; i <= LAST_BLURRED; ++i) {
-        left = blurred_pixel(pixels, i, left);
-        pixels[i] = left;
-    }
+    // The last few blocks' pixels one by one.
+    blur_pixels(pixels, static_cast<int>(above - pixels) + SCREEN_WIDTH, LAST_BLURRED);
 }
 #endif
