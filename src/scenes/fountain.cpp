@@ -177,12 +177,11 @@ void fountain_step() {
     // which no move reads, so this is the same as moving and plotting each particle in turn, and
     // the two shorter loops keep more particles in flight.
     double rings[FOUNTAIN_PARTICLES];
-    const int count = particle_limit < FOUNTAIN_PARTICLES ? particle_limit : FOUNTAIN_PARTICLES;
-    for (int particle = 0; particle < count; ++particle) {
+    for (int particle = 0; particle < particle_limit; ++particle) {
         rings[particle] =
             ring_of(FountainParticle.radius[particle], FountainParticle.height[particle]);
     }
-    for (int particle = 0; particle < count; ++particle) {
+    for (int particle = 0; particle < particle_limit; ++particle) {
         move_particle(particle, rings[particle]);
     }
     for (int particle = 0; particle < particle_limit; ++particle) {

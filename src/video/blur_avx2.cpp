@@ -102,11 +102,7 @@ __attribute__((target("avx2"))) void blur_avx2(uint32_t* pixels) {
     uint32_t left = 0;
     int i = blur_up_to_block(pixels, 8, left);
     i = avx2_blur_blocks<false>(pixels, i, LAST_BLURRED + 1, left, nullptr);
-    left = pixels[i - 1];
-    for (; i <= LAST_BLURRED; ++i) {
-        left = blurred_pixel(pixels, i, left);
-        pixels[i] = left;
-    }
+    blur_after_blocks(pixels, i);
 }
 
 __attribute__((target("avx2"))) void blur_avx2_handing_out(uint32_t* pixels, int begin, int end,

@@ -33,6 +33,14 @@ inline int blur_up_to_block(uint32_t* pixels, int block, uint32_t& left) {
     return i;
 }
 
+// The vector forms' end: the run pixel by pixel from `i`, after their last block.
+inline void blur_after_blocks(uint32_t* pixels, int i) {
+    for (uint32_t left = pixels[i - 1]; i <= LAST_BLURRED; ++i) {
+        left = blurred_pixel(pixels, i, left);
+        pixels[i] = left;
+    }
+}
+
 void blur_reference(uint32_t* pixels);
 void blur_portable(uint32_t* pixels);
 

@@ -89,11 +89,7 @@ void blur_sse2(uint32_t* pixels) {
     uint32_t left = 0;
     int i = blur_up_to_block(pixels, 4, left);
     i = sse2_blur_blocks<false>(pixels, i, LAST_BLURRED + 1, left, nullptr);
-    left = pixels[i - 1];
-    for (; i <= LAST_BLURRED; ++i) {
-        left = blurred_pixel(pixels, i, left);
-        pixels[i] = left;
-    }
+    blur_after_blocks(pixels, i);
 }
 
 void blur_sse2_handing_out(uint32_t* pixels, int begin, int end, uint32_t& left, uint32_t* below) {

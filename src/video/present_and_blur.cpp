@@ -141,10 +141,7 @@ void present_and_blur_frame() {
         handed = end + SCREEN_WIDTH;
     }
     put_old_border(display.at(handed), border, handed, FRAME_PIXELS);
-    for (; i <= LAST_BLURRED; ++i) {
-        left = blurred_pixel(pixels, i, left);
-        pixels[i] = left;
-    }
+    blur_after_blocks(pixels, i);
     display.finish();
 }
 #endif
